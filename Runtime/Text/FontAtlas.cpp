@@ -1,11 +1,14 @@
 #include "Runtime/Text/FontAtlas.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <set>
 #include <vector>
 
+#include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -68,11 +71,10 @@ void UploadToFontAtlas(Object& texture, const uint8_t* data, int32_t x, int32_t 
                                           height, kFontAtlasFormat, textures.TextureGetUploadColorSpace(texture));
 }
 
-struct NeededCharacterLess
-{
-    bool operator()(const CharacterInfo& a, const CharacterInfo& b) const { return CharacterInfoLess(a, b); }
-};
-using NeededCharacterSet = std::set<CharacterInfo, NeededCharacterLess, stl_allocator<CharacterInfo, MemLabel::TempAlloc>>;
+// A request's distinct keys in the character table's order, each kept as
+// first added: a sorted array, one allocation a request instead of a node
+// a character.
+using NeededCharacterSet = std::vector<CharacterInfo, stl_allocator<CharacterInfo, MemLabel::TempAlloc>>;
 
 struct NeededCharacterTotals
 {
@@ -83,8 +85,13 @@ struct NeededCharacterTotals
 
 void AddNeededCharacter(NeededCharacterSet& needed, NeededCharacterTotals& totals, const CharacterInfo& key)
 {
-    if (!needed.insert(key).second)
+    // Texts mostly come in runs of new keys above the last one.
+    auto at = needed.empty() || CharacterInfoLess(needed.back(), key)
+                  ? needed.end()
+                  : std::lower_bound(needed.begin(), needed.end(), key, CharacterInfoLess);
+    if (at != needed.end() && !CharacterInfoLess(key, *at))
         return;
+    needed.insert(at, key);
     totals.maxSize = std::max(totals.maxSize, key.size);
     totals.sumOfSquares += static_cast<int64_t>(key.size) * key.size;
 }
@@ -160,11 +167,15 @@ void AddCellToGrid(FontContent& content, uint32_t index)
 
 // At most 64 squares a side: a block of tiny glyphs holds tens of thousands
 // of cells, and a test against all of them at every candidate made filling
-// a block quadratic.
-void RebuildCellGrid(FontContent& content)
+// a block quadratic. Squares about as large as the cell that starts the
+// block (up to four times the finest side): a test then looks at a few
+// squares, not at the dozens a large glyph covers on the finest grid.
+void RebuildCellGrid(FontContent& content, int64_t cellSide)
 {
     content.m_GridBlockSize = content.m_BlockSize;
-    content.m_GridSide = std::max<uint32_t>(8, (content.m_BlockSize + 63) / 64);
+    const uint32_t finest = std::max<uint32_t>(8, (content.m_BlockSize + 63) / 64);
+    const uint64_t fitting = std::bit_ceil(static_cast<uint64_t>(std::clamp<int64_t>(cellSide, 1, 4 * int64_t(finest))));
+    content.m_GridSide = std::clamp(static_cast<uint32_t>(fitting), finest, 4 * finest);
     content.m_GridColumns = std::max<uint32_t>(1, (content.m_BlockSize + content.m_GridSide - 1) / content.m_GridSide);
     content.m_GridHeads.assign(static_cast<size_t>(content.m_GridColumns) * content.m_GridColumns, FontContent::kNoGridNode);
     content.m_GridNodes.clear();
@@ -284,6 +295,49 @@ bool IsAtlasRectFree(const FontContent& content, const AtlasRect& r)
     return !OverlapsCellBefore(content, r, content.m_OccupiedCells.size());
 }
 
+namespace
+{
+// A glyph's texels in rows of the stored width: a rotated one (stored width
+// and height its rows and width) turned so that its last column is the first
+// row, any other copied row by row (FreeType's rows may be padded or run
+// bottom-up: the row after `bitmap` lies `pitch` bytes on).
+void CopyGlyphTexels(const uint8_t* bitmap, ptrdiff_t pitch, bool rotated, int32_t width, int32_t height, uint8_t* to)
+{
+    if (!rotated)
+    {
+        for (int32_t v = 0; v < height; ++v)
+            std::copy_n(bitmap + v * pitch, width, to + static_cast<size_t>(v) * width);
+        return;
+    }
+    // Stored row r is the glyph's column height - 1 - r read upwards, so the
+    // writes run in order; four rows at a time take their four columns from
+    // one read of each glyph row.
+    int32_t r = 0;
+    for (; r + 4 <= height; r += 4)
+    {
+        const uint8_t* columns = bitmap + (height - 4 - r) + (width - 1) * pitch;
+        uint8_t* row = to + static_cast<size_t>(r) * width;
+        for (int32_t c = 0; c < width; ++c)
+        {
+            uint32_t four;
+            std::memcpy(&four, columns - c * pitch, 4);
+            const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&four);
+            row[c] = bytes[3];
+            row[width + c] = bytes[2];
+            row[2 * width + c] = bytes[1];
+            row[3 * width + c] = bytes[0];
+        }
+    }
+    for (; r < height; ++r)
+    {
+        const uint8_t* column = bitmap + (height - 1 - r) + (width - 1) * pitch;
+        uint8_t* row = to + static_cast<size_t>(r) * width;
+        for (int32_t c = 0; c < width; ++c)
+            row[c] = column[-c * pitch];
+    }
+}
+} // namespace
+
 // The bitmaps one request places in a block, uploaded as the rectangle around
 // them when the request ends: the device's cost is in each sub-image call,
 // not in the texels. The texels of the rectangle no bitmap covers go up as
@@ -298,14 +352,23 @@ public:
     FontAtlasUploads(const FontAtlasUploads&) = delete;
     FontAtlasUploads& operator=(const FontAtlasUploads&) = delete;
 
-    // The bitmap's texels at (x, y) of the current block, whose corner in the
-    // texture is (originX, originY); its cell is the last one placed.
-    void Add(const uint8_t* bitmap, int32_t x, int32_t y, int32_t width, int32_t height, int32_t originX, int32_t originY)
+    // The bitmap's texels, copied as CopyGlyphTexels stores them, at (x, y) of
+    // the current block, whose corner in the texture is (originX, originY);
+    // its cell is the last one placed. False, with nothing taken, when there
+    // is no memory for them.
+    bool Add(const uint8_t* bitmap, ptrdiff_t pitch, bool rotated, int32_t x, int32_t y, int32_t width, int32_t height, int32_t originX,
+             int32_t originY)
     {
         const AtlasRect piece{x, y, width, height};
-        if (!Joins(piece))
-        {
+        const bool joins = Joins(piece);
+        if (!joins)
             Flush();
+        const size_t end = m_Texels.size();
+        if (!m_Texels.resize_uninitialized(end + static_cast<size_t>(width) * height))
+            return false;
+        CopyGlyphTexels(bitmap, pitch, rotated, width, height, m_Texels.data() + end);
+        if (!joins)
+        {
             m_Block = m_Content.m_BlockIndex;
             m_FirstCell = m_Content.m_OccupiedCells.size() - 1;
             m_OriginX = originX;
@@ -316,7 +379,7 @@ public:
         m_Bounds = Around(m_Bounds, piece);
         m_Area += static_cast<int64_t>(width) * height;
         m_Pieces.push_back(piece);
-        m_Texels.insert(m_Texels.end(), bitmap, bitmap + static_cast<size_t>(width) * height);
+        return true;
     }
 
     // Room for the texels of that many glyphs of the size, so that gathering
@@ -407,7 +470,7 @@ private:
     AtlasRect m_Bounds;
     int64_t m_Area = 0;
     std::vector<AtlasRect, stl_allocator<AtlasRect, MemLabel::TempAlloc>> m_Pieces;
-    std::vector<uint8_t, stl_allocator<uint8_t, MemLabel::TempAlloc>> m_Texels;
+    dynamic_array<uint8_t> m_Texels{MemLabel::TempAlloc};
     std::vector<uint8_t, stl_allocator<uint8_t, MemLabel::TempAlloc>> m_Rectangle;
 };
 
@@ -495,35 +558,10 @@ bool AddCharacterToTexture(FontContent& content, uint32_t ch, int32_t size, int3
         width = rows = 0, advance = 0.0f;
 
     // Wide glyphs are stored rotated, so that cells stay taller than wide and
-    // pack into columns; any other bitmap is copied to rows of its width
-    // (FreeType's rows may be padded or run bottom-up).
-    bool flipped = false;
-    std::vector<uint8_t, stl_allocator<uint8_t, MemLabel::TempAlloc>> copy;
-    if (bitmap != nullptr && width > rows)
-    {
-        copy.resize(static_cast<size_t>(width) * rows);
-        // Locals: the sizes' addresses went to the rasteriser, and a byte
-        // store could otherwise change them, so each would be read again.
-        const int32_t w = width, h = rows;
-        const ptrdiff_t stride = pitch;
-        uint8_t* to = copy.data();
-        for (int32_t v = 0; v < h; ++v)
-        {
-            const uint8_t* row = bitmap + static_cast<ptrdiff_t>(v) * stride;
-            for (int32_t u = 0; u < w; ++u)
-                to[static_cast<size_t>(w - 1 - u) * h + (h - 1 - v)] = row[u];
-        }
+    // pack into columns; width and rows are the stored ones from here.
+    const bool flipped = bitmap != nullptr && width > rows;
+    if (flipped)
         std::swap(width, rows);
-        flipped = true;
-        bitmap = copy.data();
-    }
-    else if (bitmap != nullptr && pitch != width)
-    {
-        copy.resize(static_cast<size_t>(width) * rows);
-        for (int32_t v = 0; v < rows; ++v)
-            std::copy_n(bitmap + static_cast<ptrdiff_t>(v) * pitch, width, copy.data() + static_cast<size_t>(v) * width);
-        bitmap = copy.data();
-    }
 
     const int32_t padding = content.m_CharacterPadding;
     const float g = static_cast<float>(padding) / scale;
@@ -540,8 +578,9 @@ bool AddCharacterToTexture(FontContent& content, uint32_t ch, int32_t size, int3
     const int32_t cellWidth = static_cast<int32_t>(wideWidth);
     const int32_t cellHeight = static_cast<int32_t>(wideHeight);
 
+    const int64_t cellSide = std::max(cellWidth, cellHeight);
     if (!CellGridIsCurrent(content))
-        RebuildCellGrid(content);
+        RebuildCellGrid(content, cellSide);
     FontContent::CandidateSet::iterator taken = content.m_Candidates.end();
     for (;;)
     {
@@ -587,7 +626,7 @@ bool AddCharacterToTexture(FontContent& content, uint32_t ch, int32_t size, int3
     // above it: one pass over the cells instead of one per pixel slid.
     int32_t x = taken->first, y = taken->second;
     if (!CellGridIsCurrent(content))
-        RebuildCellGrid(content);
+        RebuildCellGrid(content, cellSide);
     x = SlideStop(content, true, x, y, cellHeight);
     y = SlideStop(content, false, y, x, cellWidth);
     content.m_OccupiedCells.push_back({x, y, cellWidth, cellHeight});
@@ -608,10 +647,16 @@ bool AddCharacterToTexture(FontContent& content, uint32_t ch, int32_t size, int3
     const uint64_t first = static_cast<uint64_t>(content.m_BlockSize) * content.m_BlockIndex;
     const int32_t texX = x + static_cast<int32_t>(first % content.m_TexWidth);
     const int32_t texY = y + static_cast<int32_t>(content.m_BlockSize * (first / content.m_TexWidth));
-    if (bitmap != nullptr && uploads != nullptr)
-        uploads->Add(bitmap, x + padding, y + padding, width, rows, texX - x, texY - y);
-    else if (bitmap != nullptr)
+    if (bitmap != nullptr &&
+        (uploads == nullptr || !uploads->Add(bitmap, pitch, flipped, x + padding, y + padding, width, rows, texX - x, texY - y)))
     {
+        std::vector<uint8_t, stl_allocator<uint8_t, MemLabel::TempAlloc>> copy;
+        if (flipped || pitch != width)
+        {
+            copy.resize(static_cast<size_t>(width) * rows);
+            CopyGlyphTexels(bitmap, pitch, flipped, width, rows, copy.data());
+            bitmap = copy.data();
+        }
         if (Object* texture = FontAtlasTexture(*content.m_Owner))
             UploadToFontAtlas(*texture, bitmap, texX + padding, texY + padding, width, rows);
     }
@@ -638,6 +683,7 @@ bool EnsureCharactersInAtlas(FontContent& content, const char16_t* text, int32_t
         return true;
 
     NeededCharacterSet needed;
+    needed.reserve(static_cast<size_t>(std::clamp(length, 0, 1024)));
     NeededCharacterTotals totals;
     TextFormatStack formats(ColorRGBA32(255, 255, 255, 255), size, style);
     size_t nextTag = 0;
@@ -665,13 +711,14 @@ bool EnsureCharactersInAtlas(FontContent& content, const char16_t* text, int32_t
     FontAtlasUploads uploads(content);
     uploads.Reserve(needed.size(), totals.maxSize);
     bool grown = false;
-    for (auto it = needed.begin(); it != needed.end();)
+    for (size_t i = 0; i < needed.size();)
     {
-        const uint32_t code = (it->index + static_cast<uint32_t>(content.m_AsciiStartOffset)) % 65536u;
-        if (code < 32 || font.HasCharacterInTexture(code, it->size, static_cast<uint32_t>(it->style), nullptr, it->scale) ||
-            AddCharacterToTexture(content, code, it->size, it->style, it->scale, &search, &uploads))
+        const CharacterInfo& key = needed[i];
+        const uint32_t code = (key.index + static_cast<uint32_t>(content.m_AsciiStartOffset)) % 65536u;
+        if (code < 32 || font.HasCharacterInTexture(code, key.size, static_cast<uint32_t>(key.style), nullptr, key.scale) ||
+            AddCharacterToTexture(content, code, key.size, key.style, key.scale, &search, &uploads))
         {
-            ++it;
+            ++i;
             continue;
         }
         // The bitmaps placed so far go to the texture that is about to be
@@ -685,7 +732,7 @@ bool EnsureCharactersInAtlas(FontContent& content, const char16_t* text, int32_t
         if (!font.UpdateDynamicFontTexture())
             return false;
         grown = true;
-        it = needed.begin();
+        i = 0;
     }
     uploads.Flush();
     if (grown)

@@ -419,9 +419,15 @@ FT_Face FaceOfKey(FontFaceMap& faces, const FontFaceKey& key, const FallbackMaps
     return LoadSystemFontFace(faces, key);
 }
 
+// The character's glyph in the face, 0 when it has none.
+uint32_t GlyphIndex(FT_Face face, uint32_t ch)
+{
+    return face != nullptr ? FT_Get_Char_Index(face, ch) : 0;
+}
+
 bool HasCharacter(FT_Face face, uint32_t ch)
 {
-    return face != nullptr && FT_Get_Char_Index(face, ch) != 0;
+    return GlyphIndex(face, ch) != 0;
 }
 
 // A name's keys for a style: the name, its regular style, the name without
@@ -487,15 +493,20 @@ bool FaceSearch::KeyAt(size_t index, int32_t style, FontFaceKey& key) const
     return styled;
 }
 
-FT_FaceRec_* FaceSearch::Find(int32_t style, uint32_t ch)
+FT_FaceRec_* FaceSearch::Find(int32_t style, uint32_t ch, uint32_t* glyph)
 {
     // A face that lacks the character lacks it at every later key too, so
     // only the first key of each face is kept.
     Walk& walk = m_Walks[style];
+    uint32_t found = 0;
     for (FT_Face face : walk.faces)
     {
-        if (HasCharacter(face, ch))
+        if ((found = GlyphIndex(face, ch)) != 0)
+        {
+            if (glyph != nullptr)
+                *glyph = found;
             return face;
+        }
     }
     const size_t keys = m_Names.size() * kKeysPerName + m_FixedNames.size() * kKeysPerFixedName;
     FontFaceKey key;
@@ -507,8 +518,12 @@ FT_FaceRec_* FaceSearch::Find(int32_t style, uint32_t ch)
         if (face == nullptr || std::find(walk.faces.begin(), walk.faces.end(), face) != walk.faces.end())
             continue;
         walk.faces.push_back(face);
-        if (HasCharacter(face, ch))
+        if ((found = GlyphIndex(face, ch)) != 0)
+        {
+            if (glyph != nullptr)
+                *glyph = found;
             return face;
+        }
     }
     return nullptr;
 }
@@ -605,7 +620,9 @@ const uint8_t* RenderGlyph(FontContent& content, int32_t& width, int32_t& rows, 
     Font& owner = *content.m_Owner;
     if (size == 0)
         size = owner.GetFontSize();
-    FT_Face face = search != nullptr ? search->Find(style, ch)
+    // The search gives the glyph it found the face by.
+    uint32_t found = 0;
+    FT_Face face = search != nullptr ? search->Find(style, ch, &found)
                                      : FindFaceForCharacter(*content.m_FaceMap, content.m_FontNames, content.m_FallbackFonts, style, ch);
     if (face == nullptr)
     {
@@ -628,7 +645,7 @@ const uint8_t* RenderGlyph(FontContent& content, int32_t& width, int32_t& rows, 
     const double height = static_cast<double>(size) * scale * 64.0;
     if (!(height >= 1.0 && height < 2147483647.0) || FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(height), 72, 72) != 0)
         return nullptr;
-    const FT_UInt glyph = FT_Get_Char_Index(face, ch);
+    const FT_UInt glyph = found != 0 ? found : FT_Get_Char_Index(face, ch);
     if (glyph == 0)
         return nullptr;
     const int32_t loadFlags = GetFreeTypeLoadFlags(content.m_FontRenderingMode);

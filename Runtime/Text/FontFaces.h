@@ -73,7 +73,8 @@ class FaceSearch
 {
 public:
     FaceSearch(FontFaceMap& faces, const FontNameList& names, const FallbackFontList& fallbacks);
-    FT_FaceRec_* Find(int32_t style, uint32_t ch);
+    // The first face with the character; its glyph index, when asked for.
+    FT_FaceRec_* Find(int32_t style, uint32_t ch, uint32_t* glyph = nullptr);
 
 private:
     // How far a style's keys were asked, and the distinct faces they gave in order.

@@ -163,59 +163,69 @@ TEST_F(FontTest, CellsOfMixedSizesLandWhereTheFullScanPutsThem)
 {
     Font& font = MakeDynamicFont(16);
     FontContent& content = font.GetContent();
-    UseOneEmptyBlock(content, 512);
-
-    std::vector<TextRendering::AtlasRect> expected;
-    FontContent::CandidateSet corners{{0, 0}};
-    auto start = corners.begin();
-    const auto free = [&](int32_t x, int32_t y, int32_t side)
+    // The grid's squares follow the block's first cell: the smallest (the
+    // finest grid) or the largest (the coarsest).
+    for (int32_t shift : {0, 5})
     {
-        if (x + side > 512 || y + side > 512)
-            return false;
-        for (const TextRendering::AtlasRect& o : expected)
-            if (x < o.x + o.width && y < o.y + o.height && o.x < x + side && o.y < y + side)
-                return false;
-        return true;
-    };
-    for (int32_t i = 0; i < 700; ++i)
-    {
-        content.m_CharacterPadding = 1 + (i * 7) % 9;
-        content.m_CharacterSpacing = (i * 5) % 4;
-        ASSERT_TRUE(TextRendering::AddCharacterToTexture(content, ' ', 16, 0, 1.0f)) << i;
+        SCOPED_TRACE(shift);
+        UseOneEmptyBlock(content, 512);
 
-        // A space has no bitmap: its cell is a square of spacing and padding.
-        const int32_t side = content.m_CharacterSpacing + 2 * content.m_CharacterPadding;
-        const auto fits = [&](const auto& c) { return free(c.first, c.second, side); };
-        auto taken = std::find_if(start, corners.end(), fits);
-        if (taken == corners.end())
+        std::vector<TextRendering::AtlasRect> expected;
+        FontContent::CandidateSet corners{{0, 0}};
+        auto start = corners.begin();
+        const auto free = [&](int32_t x, int32_t y, int32_t side)
         {
-            taken = std::find_if(corners.begin(), start, fits);
-            ASSERT_NE(taken, start) << "no free corner for cell " << i;
+            if (x + side > 512 || y + side > 512)
+                return false;
+            for (const TextRendering::AtlasRect& o : expected)
+                if (x < o.x + o.width && y < o.y + o.height && o.x < x + side && o.y < y + side)
+                    return false;
+            return true;
+        };
+        for (int32_t i = 0; i < 700; ++i)
+        {
+            content.m_CharacterPadding = 1 + ((i + shift) * 7) % 9;
+            content.m_CharacterSpacing = (i * 5) % 4;
+            ASSERT_TRUE(TextRendering::AddCharacterToTexture(content, ' ', 16, 0, 1.0f)) << i;
+
+            // A space has no bitmap: its cell is a square of spacing and padding.
+            const int32_t side = content.m_CharacterSpacing + 2 * content.m_CharacterPadding;
+            const auto fits = [&](const auto& c) { return free(c.first, c.second, side); };
+            auto taken = std::find_if(start, corners.end(), fits);
+            if (taken == corners.end())
+            {
+                taken = std::find_if(corners.begin(), start, fits);
+                ASSERT_NE(taken, start) << "no free corner for cell " << i;
+            }
+            int32_t x = taken->first, y = taken->second, stop = 0;
+            for (const TextRendering::AtlasRect& o : expected)
+                if (o.y < y + side && y < o.y + o.height && o.x + o.width <= x)
+                    stop = std::max(stop, o.x + o.width);
+            x = stop;
+            stop = 0;
+            for (const TextRendering::AtlasRect& o : expected)
+                if (o.x < x + side && x < o.x + o.width && o.y + o.height <= y)
+                    stop = std::max(stop, o.y + o.height);
+            y = stop;
+            expected.push_back({x, y, side, side});
+            start = corners.erase(taken);
+            if (x + side < 512)
+                corners.insert({x + side, y});
+            if (y + side < 512)
+                corners.insert({x, y + side});
         }
-        int32_t x = taken->first, y = taken->second, stop = 0;
-        for (const TextRendering::AtlasRect& o : expected)
-            if (o.y < y + side && y < o.y + o.height && o.x + o.width <= x)
-                stop = std::max(stop, o.x + o.width);
-        x = stop;
-        stop = 0;
-        for (const TextRendering::AtlasRect& o : expected)
-            if (o.x < x + side && x < o.x + o.width && o.y + o.height <= y)
-                stop = std::max(stop, o.y + o.height);
-        y = stop;
-        expected.push_back({x, y, side, side});
-        start = corners.erase(taken);
-        if (x + side < 512)
-            corners.insert({x + side, y});
-        if (y + side < 512)
-            corners.insert({x, y + side});
-    }
-    ASSERT_EQ(content.m_BlockIndex, 0u);
-    ASSERT_EQ(content.m_OccupiedCells.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i)
-    {
-        const TextRendering::AtlasRect& r = content.m_OccupiedCells[i];
-        EXPECT_TRUE(r.x == expected[i].x && r.y == expected[i].y && r.width == expected[i].width && r.height == expected[i].height)
-            << "cell " << i << " at " << r.x << "," << r.y << ", expected " << expected[i].x << "," << expected[i].y;
+        ASSERT_EQ(content.m_BlockIndex, 0u);
+        ASSERT_EQ(content.m_OccupiedCells.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+        {
+            const TextRendering::AtlasRect& r = content.m_OccupiedCells[i];
+            EXPECT_TRUE(r.x == expected[i].x && r.y == expected[i].y && r.width == expected[i].width && r.height == expected[i].height)
+                << "cell " << i << " at " << r.x << "," << r.y << ", expected " << expected[i].x << "," << expected[i].y;
+        }
+        if (shift != 0)
+        {
+            EXPECT_GT(content.m_GridSide, 8u) << "a grid coarser than the finest";
+        }
     }
 }
 
