@@ -47,23 +47,28 @@ void ApplySpriteNodeProperties(GfxDevice& device, const RenderNode& node)
         device.SetShaderPropertiesShared(*sheet);
 }
 
-// The world matrix with the flips as a scale on the right.
-Matrix4x4f FlippedMatrix(const Matrix4x4f& world, bool flipX, bool flipY)
+// The world matrix's top three rows with the flips as a scale on the right,
+// column by column.
+void StoreFlippedMatrix(float* out, const Matrix4x4f& world, bool flipX, bool flipY)
 {
-    if (!flipX && !flipY)
-        return world;
-    Matrix4x4f out = world;
-    if (flipX)
+    for (int32_t column = 0; column < 4; ++column)
     {
-        for (int32_t row = 0; row < 4; ++row)
-            out.Get(row, 0) = -out.Get(row, 0);
+        const bool flip = (column == 0 && flipX) || (column == 1 && flipY);
+        for (int32_t row = 0; row < 3; ++row)
+            out[column * 3 + row] = flip ? -world.Get(row, column) : world.Get(row, column);
     }
-    if (flipY)
+}
+
+Matrix4x4f LoadAffineMatrix(const float* stored)
+{
+    Matrix4x4f matrix;
+    for (int32_t column = 0; column < 4; ++column)
     {
-        for (int32_t row = 0; row < 4; ++row)
-            out.Get(row, 1) = -out.Get(row, 1);
+        for (int32_t row = 0; row < 3; ++row)
+            matrix.Get(row, column) = stored[column * 3 + row];
+        matrix.Get(3, column) = column == 3 ? 1.0f : 0.0f;
     }
-    return out;
+    return matrix;
 }
 
 // Room for the blocks a draw of the remaining sprites can open: all but its
@@ -87,10 +92,23 @@ SpriteBatchJobData* NewSpriteBatchJobData(GfxDevice& device, uint32_t remainingS
     return root;
 }
 
+// Gives back count references, each of which the caller holds.
+void ReleaseRun(SharedSpriteRenderData& shared, int32_t count)
+{
+    if (count > 1)
+        shared.AddRef(1 - count);
+    shared.Release();
+}
+
+// Adds a closed block's counts to its job's header, opening the header with
+// the job's first block.
 void CloseSpriteBlock(SpriteBatchJobData& data, uint32_t blockIndex, uint32_t vertices, uint32_t indices, uint32_t stride)
 {
-    DynamicGeometryJob& job = data.set.jobs[blockIndex];
-    job = DynamicGeometryJob{nullptr, nullptr, vertices, indices, stride, 0};
+    DynamicGeometryJob& job = data.set.jobs[blockIndex / kSpriteBlocksPerJob];
+    if (blockIndex % kSpriteBlocksPerJob == 0)
+        job = DynamicGeometryJob{nullptr, nullptr, 0, 0, stride, 0};
+    job.vertexCount += vertices;
+    job.indexCount += indices;
 }
 } // namespace
 
@@ -180,6 +198,9 @@ void DrawSpriteRenderNodesBatched(const RenderNode* nodes, const BatchDrawRecord
         int32_t lastSharedRun = 0;
         uint32_t vertices = 0;
         uint32_t indices = 0;
+        // Runs of sprites share their tint: converted once per change.
+        ColorRGBAf lastColor(0.0f, 0.0f, 0.0f, 0.0f);
+        uint32_t packed = SpriteVertexColor(lastColor, data->linearSpace);
         for (; next < record.count; ++next)
         {
             const RenderNode& node = nodes[record.entries[next].nodeIndex];
@@ -215,8 +236,14 @@ void DrawSpriteRenderNodesBatched(const RenderNode* nodes, const BatchDrawRecord
             SpriteBatchBlock& block = data->blocks[blockCount - 1];
             const uint32_t slot = block.spriteCount++;
             block.shared[slot] = lastShared;
-            block.colors[slot] = nodeData->color;
-            block.matrices[slot] = FlippedMatrix(node.worldMatrix, nodeData->flipX, nodeData->flipY);
+            const ColorRGBAf& color = nodeData->color;
+            if (color.r != lastColor.r || color.g != lastColor.g || color.b != lastColor.b || color.a != lastColor.a)
+            {
+                lastColor = color;
+                packed = SpriteVertexColor(color, data->linearSpace);
+            }
+            block.colors[slot] = packed;
+            StoreFlippedMatrix(block.matrices[slot], node.worldMatrix, nodeData->flipX, nodeData->flipY);
             ++lastSharedRun;
             blockVertices += vertices;
             blockIndices += indices;
@@ -246,8 +273,9 @@ void DrawSpriteRenderNodesBatched(const RenderNode* nodes, const BatchDrawRecord
             continue;
         }
         const uint32_t fence = data->set.fence;
+        const uint32_t jobCount = (blockCount + kSpriteBlocksPerJob - 1) / kSpriteBlocksPerJob;
         DynamicVBOChunkHandle chunk;
-        device.ScheduleDynamicVBOGeometryJobs(&SpriteGeometryJob, &SpriteGeometryJobRelease, &data->set, static_cast<int32_t>(blockCount),
+        device.ScheduleDynamicVBOGeometryJobs(&SpriteGeometryJob, &SpriteGeometryJobRelease, &data->set, static_cast<int32_t>(jobCount),
                                               kPrimitiveTriangles, &chunk);
         device.SyncGeometryJob(fence);
         if (s_SpriteBatchObserver != nullptr)
@@ -261,32 +289,29 @@ void DrawSpriteRenderNodesBatched(const RenderNode* nodes, const BatchDrawRecord
     }
 }
 
-void SpriteGeometryJob(DynamicGeometryJobSet* jobs, int32_t blockIndex)
+void SpriteGeometryJob(DynamicGeometryJobSet* jobs, int32_t jobIndex)
 {
     auto* data = reinterpret_cast<SpriteBatchJobData*>(jobs);
-    const DynamicGeometryJob& header = jobs->jobs[blockIndex];
-    const SpriteBatchBlock& block = data->blocks[blockIndex];
-    if (header.vertexPointer == nullptr || header.indexPointer == nullptr || block.spriteCount == 0)
+    const DynamicGeometryJob& header = jobs->jobs[jobIndex];
+    if (header.vertexPointer == nullptr || header.indexPointer == nullptr)
         return;
     auto* vertices = static_cast<uint8_t*>(header.vertexPointer);
     uint16_t* indices = header.indexPointer;
-    uint32_t baseVertex = block.firstVertex;
-    // Runs of sprites share their tint: converted once per change.
-    ColorRGBAf lastColor(0.0f, 0.0f, 0.0f, 0.0f);
-    uint32_t packed = SpriteVertexColor(lastColor, data->linearSpace);
-    for (uint32_t i = 0; i < block.spriteCount; ++i)
+    const uint32_t first = static_cast<uint32_t>(jobIndex) * kSpriteBlocksPerJob;
+    const uint32_t end = std::min(data->blockCount, first + kSpriteBlocksPerJob);
+    for (uint32_t b = first; b < end; ++b)
     {
-        const SharedSpriteRenderData& shared = *block.shared[i];
-        const uint32_t vertexCount = static_cast<uint32_t>(shared.vertices.size());
-        const ColorRGBAf& color = block.colors[i];
-        if (color.r != lastColor.r || color.g != lastColor.g || color.b != lastColor.b || color.a != lastColor.a)
+        const SpriteBatchBlock& block = data->blocks[b];
+        uint32_t baseVertex = block.firstVertex;
+        for (uint32_t i = 0; i < block.spriteCount; ++i)
         {
-            lastColor = color;
-            packed = SpriteVertexColor(color, data->linearSpace);
+            const SharedSpriteRenderData& shared = *block.shared[i];
+            const uint32_t vertexCount = static_cast<uint32_t>(shared.vertices.size());
+            WriteSpriteGeometry(vertices, indices, data->layoutMask, LoadAffineMatrix(block.matrices[i]), shared.vertices.data(),
+                                vertexCount, shared.indices.data(), static_cast<uint32_t>(shared.indices.size()), block.colors[i],
+                                baseVertex);
+            baseVertex += vertexCount;
         }
-        WriteSpriteGeometry(vertices, indices, data->layoutMask, block.matrices[i], shared.vertices.data(), vertexCount,
-                            shared.indices.data(), static_cast<uint32_t>(shared.indices.size()), packed, baseVertex);
-        baseVertex += vertexCount;
     }
 }
 
@@ -295,12 +320,28 @@ void SpriteGeometryJobRelease(void* jobData)
     auto* data = static_cast<SpriteBatchJobData*>(jobData);
     if (data == nullptr)
         return;
+    // Runs of one mesh give back their references in one step but the last,
+    // whose release may free the mesh.
+    SharedSpriteRenderData* run = nullptr;
+    int32_t runLength = 0;
     for (uint32_t b = 0; b < data->blockCount; ++b)
     {
         const SpriteBatchBlock& block = data->blocks[b];
         for (uint32_t i = 0; i < block.spriteCount; ++i)
-            block.shared[i]->Release();
+        {
+            if (block.shared[i] == run)
+            {
+                ++runLength;
+                continue;
+            }
+            if (run != nullptr)
+                ReleaseRun(*run, runLength);
+            run = block.shared[i];
+            runLength = 1;
+        }
     }
+    if (run != nullptr)
+        ReleaseRun(*run, runLength);
     KORVA_FREE(MemLabel::TempJobAlloc, jobData);
 }
 

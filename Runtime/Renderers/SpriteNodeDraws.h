@@ -37,9 +37,12 @@ void DrawSpriteRenderNodesBatched(const RenderNode* nodes, const BatchDrawRecord
 void ReleaseSpriteRenderNode(RenderNodeQueue& queue, uint32_t nodeIndex);
 
 // The batch job data of one draw: one allocation (label "TempJobAlloc") of
-// the root, 128 job headers and 128 blocks of up to 64 sprites.
+// the root, 128 job headers and 128 blocks of up to 64 sprites. A job writes
+// a run of up to four consecutive blocks: a job's scheduling and wake cost
+// about what a block's writing does.
 constexpr uint32_t kSpriteBatchBlocks = 128;
 constexpr uint32_t kSpritesPerBlock = 64;
+constexpr uint32_t kSpriteBlocksPerJob = 4;
 // A draw is closed before its indices reach this (but for a block's first
 // sprite) and before its vertices pass what 16-bit indices reach.
 constexpr uint32_t kSpriteBatchMaxIndices = 32000;
@@ -48,13 +51,16 @@ constexpr uint32_t kSpriteBatchMaxVertices = 65536;
 // Behind a render thread the jobs run after the draw has returned and the
 // render loop has moved on: its nodes, their data and the entry list may be
 // gone. So each block holds its own copy of what its jobs read (the sprite's
-// mesh, tint and world matrix with the flips) and one reference on every
-// mesh, given back by SpriteGeometryJobRelease after the jobs ran.
+// mesh, vertex colour and world matrix with the flips) and one reference on
+// every mesh, given back by SpriteGeometryJobRelease after the jobs ran.
 struct SpriteBatchBlock
 {
     SharedSpriteRenderData* shared[kSpritesPerBlock];
-    ColorRGBAf colors[kSpritesPerBlock];
-    Matrix4x4f matrices[kSpritesPerBlock];
+    // The tints as the vertices take them (SpriteVertexColor).
+    uint32_t colors[kSpritesPerBlock];
+    // The matrices' top three rows, column by column: a sprite's world matrix
+    // is affine, and the bottom row is (0, 0, 0, 1) when the job rebuilds it.
+    float matrices[kSpritesPerBlock][12];
     uint32_t firstVertex;
     uint32_t spriteCount;
 };
@@ -68,8 +74,9 @@ struct SpriteBatchJobData
     // Set by the device's colour space when the draw is built.
     bool linearSpace;
 };
-// One block's vertices and indices; nothing without write pointers.
-void SpriteGeometryJob(DynamicGeometryJobSet* jobs, int32_t blockIndex);
+// The vertices and indices of job j's blocks, from block
+// j * kSpriteBlocksPerJob on; nothing without write pointers.
+void SpriteGeometryJob(DynamicGeometryJobSet* jobs, int32_t jobIndex);
 void SpriteGeometryJobRelease(void* jobData);
 
 // What the batched draws did, for tests: each draw's sprite, block, vertex

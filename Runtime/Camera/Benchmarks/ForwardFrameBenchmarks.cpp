@@ -26,7 +26,11 @@
 // per-draw checks stopped redoing what no change needed). What is left is
 // mostly walks over the 2,000 nodes, each walk a few cache lines per node:
 // the cull and node fill, the object and pass lists, the sorts and the
-// draws' state keys.
+// draws' state keys. Since the objects carry their nodes' lightmap and probe
+// use and the draw job asks for its nodes ahead, a later run (load 7 to 8)
+// gave on the null device 1.90 / 2.43 / 2.78 against 1.60 / 2.30 / 3.62
+// before in the same run, the frames' medians 0.924 and 0.972 ms over
+// device-only medians of 0.407 and 0.406 ms: within the machine's noise.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>

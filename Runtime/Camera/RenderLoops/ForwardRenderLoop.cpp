@@ -46,11 +46,6 @@ const Quenlar::ParsedShader* ParsedOf(const Shader* shader)
     return shader != nullptr ? shader->GetParsedShader() : nullptr;
 }
 
-bool IsLightmapped(const RenderNode& node)
-{
-    return node.data.lightmapIndex < kNoStaticLightmap;
-}
-
 bool ReceivesShadows(const RenderNode& node, const RenderLoopContext& context)
 {
     return (node.data.flags & kRendererReceiveShadows) != 0 && IsInShadowCullingRange(context.culling.shadowCull, node.worldBounds);
@@ -154,6 +149,27 @@ uint32_t SkipCustomDrawNodesBelow(const RenderLoopContext& context, uint32_t pen
     return pending;
 }
 
+// The sorted passes visit their nodes out of order, and each pass reads a
+// node's callback, data, lightmap and material lines: asked for a few passes
+// ahead, their misses overlap instead of stalling one after another. Hints
+// only, which never fault.
+constexpr uint32_t kPrefetchNodePasses = 6;
+constexpr uint32_t kPrefetchObjectPasses = 12;
+
+void PrefetchPass(const ForwardShaderRenderLoop& loop, const RenderNode* nodes, uint32_t i, uint32_t end)
+{
+    if (i + kPrefetchObjectPasses < end)
+        __builtin_prefetch(&loop.objects[loop.passes[i + kPrefetchObjectPasses].objectIndex]);
+    if (i + kPrefetchNodePasses < end)
+    {
+        const RenderNode& node = nodes[loop.objects[loop.passes[i + kPrefetchNodePasses].objectIndex].nodeIndex];
+        __builtin_prefetch(&node.callbackFlags);
+        __builtin_prefetch(&node.data.lightmapScaleOffset);
+        __builtin_prefetch(&node.data.flags);
+        __builtin_prefetch(&node.materials);
+    }
+}
+
 void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
 {
     auto& scratch = *static_cast<ForwardShaderRenderLoopScratch*>(argument);
@@ -181,6 +197,7 @@ void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
 
     for (uint32_t i = scratch.first; i < scratch.end; ++i)
     {
+        PrefetchPass(loop, context.nodes, i, scratch.end);
         const RenderPassEntry& entry = loop.passes[i];
         const RenderObjectEntry& object = loop.objects[entry.objectIndex];
         const RenderNode& node = context.nodes[object.nodeIndex];
@@ -446,11 +463,16 @@ void BuildForwardPassList(ForwardShaderRenderLoop& loop, int32_t renderingPath, 
     // Without any light, the blocks of objects that sample no probes differ
     // only in whether they are vertex-lit (no SH): one block of each serves.
     uint32_t unlitBlocks[2] = {UINT32_MAX, UINT32_MAX};
+    // The lists are complete once their fence is waited: when none has a
+    // light, no object's needs looking up.
+    if (scene != nullptr)
+        SyncFenceNoClear(scene->perObjectLightFence);
+    const bool objectLights = scene != nullptr && !scene->perObjectLights.empty();
     // The object's lights from its node's list, in the tiers of its mode.
     auto appendLights = [&](const RenderObjectEntry& object, const RenderNode& node, uint8_t objectFlags)
     {
         uint32_t count = 0;
-        const PerObjectLightEntry* list = scene != nullptr ? GetPerObjectLights(*scene, object.nodeIndex, count, nullptr) : nullptr;
+        const PerObjectLightEntry* list = objectLights ? GetPerObjectLights(*scene, object.nodeIndex, count, nullptr) : nullptr;
         lightSettings.flags = uint8_t(((objectFlags & kForwardObjectLightmapped) != 0 ? kForwardLightsLightmapped : 0) |
                                       ((objectFlags & kForwardObjectVertexLit) != 0 ? kForwardLightsVertexLit : 0) |
                                       ((objectFlags & kForwardObjectLightProbes) != 0 ? kForwardLightsAddLightProbes : 0) |
@@ -470,9 +492,12 @@ void BuildForwardPassList(ForwardShaderRenderLoop& loop, int32_t renderingPath, 
     {
         RenderObjectEntry& object = loop.objects[index];
         const RenderNode& node = nodes[object.nodeIndex];
-        const bool lightmapped = IsLightmapped(node);
-        uint8_t objectFlags = uint8_t((lightmapped ? kForwardObjectLightmapped : 0) |
-                                      (NeedsLightProbes(node, loop.probeFlags) ? kForwardObjectLightProbes : 0));
+        // The node's flags as the list cached them: the node itself is read
+        // only for lights and shadows.
+        const bool lightmapped = (object.nodeFlags & kObjectNodeLightmapped) != 0;
+        const bool probes = ((object.nodeFlags & kObjectNodeProbesByTetrahedra) != 0 && (loop.probeFlags & 2) != 0) ||
+                            ((object.nodeFlags & kObjectNodeProbeSampleSupplied) != 0 && (loop.probeFlags & 1) != 0);
+        uint8_t objectFlags = uint8_t((lightmapped ? kForwardObjectLightmapped : 0) | (probes ? kForwardObjectLightProbes : 0));
         const Quenlar::ParsedShader* parsed = ParsedOf(object.shader);
         // Every object gets its light block, so the offsets are valid for all.
         if (parsed == nullptr)

@@ -7,8 +7,10 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraParts.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Lights/LightProbeInterpolation.h"
 #include "Runtime/Camera/RenderLoops/DepthPass.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderLoops/DeferredShading.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/LegacyDeferred.h"
 #include "Runtime/Camera/RenderLoops/MotionVectors.h"
@@ -42,6 +44,13 @@ uint8_t DistanceHighByte(float distance)
     uint32_t bits = 0;
     std::memcpy(&bits, &distance, sizeof(bits));
     return uint8_t(bits >> 24);
+}
+
+uint8_t RenderObjectNodeFlagsOf(const RenderNode& node)
+{
+    return uint8_t((IsNodeLightmapped(node) ? kObjectNodeLightmapped : 0) |
+                   (NeedsLightProbes(node, true, false) ? kObjectNodeProbesByTetrahedra : 0) |
+                   (NeedsLightProbes(node, false, true) ? kObjectNodeProbeSampleSupplied : 0));
 }
 
 int32_t ShaderIDOf(const Shader* shader)
@@ -208,6 +217,7 @@ void BuildRenderObjectLists(RenderLoopContext& context)
         if (node.materialCount <= 0 || node.materials == nullptr)
             continue;
         const int32_t staticCount = node.data.staticBatchSubMeshCount;
+        const uint8_t nodeFlags = RenderObjectNodeFlagsOf(node);
         for (int32_t j = 0; j < node.materialCount; ++j)
         {
             const RenderNodeMaterial& pair = node.materials[j];
@@ -235,6 +245,7 @@ void BuildRenderObjectLists(RenderLoopContext& context)
             entry.distance = distance;
             entry.depth = depth;
             entry.key = (uint32_t(node.perClassValue) << 16) | entry.submesh;
+            entry.nodeFlags = nodeFlags;
             (queueValue <= kLastOpaqueQueue ? context.opaqueObjects : context.transparentObjects).push_back(entry);
         }
     }

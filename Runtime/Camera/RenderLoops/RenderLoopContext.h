@@ -43,6 +43,18 @@ struct RenderObjectEntry
     float depth;
     // Low 16 bits of the node's per-class value << 16 | submesh.
     uint32_t key;
+    // The node's lightmap and probe use (RenderObjectNodeFlags), read when
+    // listing so that the pass list need not go back to the node.
+    uint8_t nodeFlags;
+};
+
+enum RenderObjectNodeFlags : uint8_t
+{
+    kObjectNodeLightmapped = 1,
+    // Not lightmapped at all and sampling probes through the tetrahedra.
+    kObjectNodeProbesByTetrahedra = 2,
+    // Not lightmapped at all and given its probe sample.
+    kObjectNodeProbeSampleSupplied = 4,
 };
 
 // A pass of a render object as the forward loop lists it.

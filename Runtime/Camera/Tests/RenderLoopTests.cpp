@@ -295,7 +295,7 @@ protected:
         m_Nodes[1] = RenderNode{};
         for (int i = 0; i < 2; ++i)
         {
-            m_Objects[i] = RenderObjectEntry{nullptr, 7, uint32_t(i), 2000, 0, 0, 0, 1.0f, 1.0f, 0};
+            m_Objects[i] = RenderObjectEntry{nullptr, 7, uint32_t(i), 2000, 0, 0, 0, 1.0f, 1.0f, 0, 0};
             m_Passes[i] = RenderPassEntry{nullptr, uint32_t(i), 0};
         }
     }
@@ -780,7 +780,8 @@ void ExpectPackedOpaqueSortMatchesComparator(uint32_t objectCount, uint32_t pass
                                        0,
                                        distances[random() % 7],
                                        1.0f,
-                                       uint32_t(random() % 3 == 0 ? 0xFFFF0001u : random() % 2)};
+                                       uint32_t(random() % 3 == 0 ? 0xFFFF0001u : random() % 2),
+                                       0};
     }
     std::vector<RenderPassEntry> passes = RandomPassEntries(random, objectCount, passCount);
     if (onePassEach)
@@ -846,6 +847,7 @@ TEST(RenderLoopOrderPacked, TheTransparentSortGivesTheComparatorsOrder)
                                        uint16_t(random() % 2),
                                        distances[random() % 5],
                                        1.0f,
+                                       0,
                                        0};
     }
     const std::vector<RenderPassEntry> passes = RandomPassEntries(random, kObjects, 1500);

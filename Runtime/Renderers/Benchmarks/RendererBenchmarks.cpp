@@ -9,6 +9,14 @@
 // 10,000 visible sprite renderers through the job callback on 4 workers, in
 // nanoseconds a sprite.
 //
+// The batched expansion pays first for its walk: each sprite's node and
+// node data are read and its mesh, colour and matrix copied into the blocks
+// (a render thread runs the jobs after the nodes are gone), a serial pass
+// that alone costs about what the plain loop does. Jobs of four blocks,
+// colours converted in the walk, three-row matrices and one release per run
+// of a mesh took the median from 501 to 422 us (plain loop 128 and 143 us;
+// nine interleaved repetitions on five processors, load 7 to 9).
+//
 // The mesh renderers share one mesh: a run of nodes of one mesh adds its
 // references in one step, so workers no longer take turns at its counts, and
 // each preparation job keeps what it writes node after node on cache lines

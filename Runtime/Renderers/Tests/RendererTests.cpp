@@ -1294,25 +1294,30 @@ TEST_F(SpriteDrawTest, TheSingleDrawWritesTheLayoutThePassAsksFor)
 
 TEST_F(SpriteDrawTest, BatchedPositionsAreWorldTimesLocalAndIndicesFollowEarlierVertices)
 {
+    // Five blocks: the last sprites are written by a later job than the first.
+    constexpr uint32_t kSprites = 300;
     SharedSpriteRenderData* shared = MakeShared(4, 6);
-    MakeNodes(3, shared);
+    MakeNodes(kSprites, shared);
     m_Data[2].flipX = true;
+    m_Data[kSprites - 43].flipX = true;
     DrawBatched(13);
     ASSERT_EQ(m_Device.Device().draws.size(), 1u);
-    const std::vector<float> v = DrawnFloats(0, 24, 12);
-    for (uint32_t sprite = 0; sprite < 3; ++sprite)
+    const std::vector<float> v = DrawnFloats(0, 24, kSprites * 4);
+    for (uint32_t sprite = 0; sprite < kSprites; ++sprite)
     {
+        const bool flipped = sprite == 2 || sprite == kSprites - 43;
         for (uint32_t i = 0; i < 4; ++i)
         {
-            const float x = (sprite == 2 ? -1.0f : 1.0f) * static_cast<float>(i) + static_cast<float>(sprite);
+            const float x = (flipped ? -1.0f : 1.0f) * static_cast<float>(i) + static_cast<float>(sprite);
             EXPECT_EQ(v[(sprite * 4 + i) * 6], x) << sprite << " " << i;
             EXPECT_EQ(v[(sprite * 4 + i) * 6 + 1], 2.0f * static_cast<float>(i));
         }
     }
     const std::vector<uint16_t> indices = DrawnIndices(0);
-    ASSERT_EQ(indices.size(), 18u);
+    ASSERT_EQ(indices.size(), kSprites * 6);
     EXPECT_EQ(indices[6], 4);
     EXPECT_EQ(indices[17], 9) << "index 1 of the third sprite";
+    EXPECT_EQ(indices[kSprites * 6 - 1], kSprites * 4 - 3) << "index 1 of the last sprite";
 }
 
 TEST_F(SpriteDrawTest, BatchedSpritesKeepTheirOwnTintAndMeshWhenNeighboursDiffer)
