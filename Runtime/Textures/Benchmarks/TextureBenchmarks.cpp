@@ -606,6 +606,54 @@ void BM_SynchronousUpload64x512(benchmark::State& state)
 }
 BENCHMARK(BM_SynchronousUpload64x512)->Unit(benchmark::kMillisecond);
 
+// The driver's first texture work in a process (its code paged in, its
+// per-format state made) costs about as much as all the built-ins after it,
+// and falls on whichever of the three runs first. Each of them first makes and
+// deletes one texture of every target and format the built-ins use, untimed,
+// so that the three compare the same warm driver.
+void WarmTextureDriver()
+{
+    struct Warm
+    {
+        GLenum target, internalFormat, format, type;
+        int32_t depth;
+    };
+    static const Warm kWarm[] = {
+        {GL_TEXTURE_2D, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 1},
+        {GL_TEXTURE_2D, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1},
+        {GL_TEXTURE_2D, GL_R16_EXT, GL_RED, GL_UNSIGNED_SHORT, 1},
+        {GL_TEXTURE_CUBE_MAP, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 1},
+        {GL_TEXTURE_3D, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 2},
+        {GL_TEXTURE_2D_ARRAY, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 1},
+        {GL_TEXTURE_CUBE_MAP_ARRAY, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 6},
+    };
+    const std::vector<uint8_t> bytes(2 * 2 * 6 * 8, 0x80);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (const Warm& warm : kWarm)
+    {
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        glBindTexture(warm.target, name);
+        glTexParameteri(warm.target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        if (warm.target == GL_TEXTURE_2D || warm.target == GL_TEXTURE_CUBE_MAP)
+        {
+            glTexStorage2D(warm.target, 2, warm.internalFormat, 2, 2);
+            const GLenum first = warm.target == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_CUBE_MAP_POSITIVE_X : GL_TEXTURE_2D;
+            const GLenum faces = warm.target == GL_TEXTURE_CUBE_MAP ? 6 : 1;
+            for (GLenum face = 0; face < faces; ++face)
+                glTexSubImage2D(first + face, 0, 0, 0, 2, 2, warm.format, warm.type, bytes.data());
+        }
+        else
+        {
+            glTexStorage3D(warm.target, 1, warm.internalFormat, 2, 2, warm.depth);
+            glTexSubImage3D(warm.target, 0, 0, 0, 0, 2, 2, warm.depth, warm.format, warm.type, bytes.data());
+        }
+        glBindTexture(warm.target, 0);
+        glDeleteTextures(1, &name);
+    }
+    glFinish();
+}
+
 // CreateBuiltinTextures makes its textures once per process: each run of the
 // program measures one call, against one round of raw uploads of the same
 // shapes and bytes, the two tables in R16 as llvmpipe takes them (run the trio
@@ -630,6 +678,7 @@ void BM_CreateBuiltinTextures(benchmark::State& state)
         return;
     StartTextureObjectModel();
     CreateJobSystem();
+    WarmTextureDriver();
     for (auto _ : state)
     {
         CreateBuiltinTextures();
@@ -644,6 +693,7 @@ void BM_RawBuiltinTextureUploads(benchmark::State& state)
     QuenlarTesting::QuenlarGlesEnvironment gles;
     if (!StartGles(gles, state))
         return;
+    WarmTextureDriver();
     struct Shape
     {
         GLenum target;
@@ -712,6 +762,7 @@ void BM_RawBuiltinTextureStorageUploads(benchmark::State& state)
     QuenlarTesting::QuenlarGlesEnvironment gles;
     if (!StartGles(gles, state))
         return;
+    WarmTextureDriver();
     const GraphicsCaps& caps = *GetGraphicsCaps();
     struct Shape
     {
