@@ -1,7 +1,7 @@
 // korva-builtinbytesgen OUTPUT: writes the stored bytes of the built-ins that
 // depend on nothing at run time (the specular table in R16 and Alpha8, the
-// random rotation with its generator's end state, the halo) as a C++ source of
-// arrays, for the runtime to copy.
+// random rotation with its generator's end state, the halo, the attenuation in
+// R16 and Alpha8) as a C++ source of arrays, for the runtime to copy.
 #include <cstdio>
 #include <vector>
 
@@ -26,6 +26,13 @@ std::vector<uint8_t> TableBytes(int32_t format, size_t size)
 {
     std::vector<uint8_t> bytes(size);
     MakeSpecularTableBytes(format, bytes.data());
+    return bytes;
+}
+
+std::vector<uint8_t> AttenuationBytes(int32_t format)
+{
+    std::vector<uint8_t> bytes(static_cast<size_t>(kAttenuationWidth) * (format == kTexFormatR16 ? 2 : 1));
+    MakeAttenuationBytes(format, bytes.data());
     return bytes;
 }
 } // namespace
@@ -55,7 +62,9 @@ int main(int argc, char** argv)
                          WriteArray(out, "uint8_t", "kSpecularTableR16Bytes", TableBytes(kTexFormatR16, kPixels * 2)) &&
                          WriteArray(out, "uint8_t", "kSpecularTableAlpha8Bytes", TableBytes(kTexFormatAlpha8, kPixels)) &&
                          WriteArray(out, "uint8_t", "kRandomRotationBytes", rotation) &&
-                         WriteArray(out, "uint32_t", "kRandomRotationEndState", state) && WriteArray(out, "uint8_t", "kHaloBytes", halo);
+                         WriteArray(out, "uint32_t", "kRandomRotationEndState", state) && WriteArray(out, "uint8_t", "kHaloBytes", halo) &&
+                         WriteArray(out, "uint8_t", "kAttenuationR16Bytes", AttenuationBytes(kTexFormatR16)) &&
+                         WriteArray(out, "uint8_t", "kAttenuationAlpha8Bytes", AttenuationBytes(kTexFormatAlpha8));
     if (std::fclose(out) != 0 || !written)
     {
         std::fprintf(stderr, "korva-builtinbytesgen: cannot write %s\n", argv[1]);

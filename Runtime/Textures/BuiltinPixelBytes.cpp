@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Math/LightAttenuation.h"
+#include "Runtime/Textures/RoughnessTable.h"
+
 namespace
 {
 // Truncation of the clamped value scaled to 0..255, rounded.
@@ -51,4 +55,11 @@ void MakeHaloBytes(uint8_t* bytes)
             bytes[y * kHaloSide + x] = static_cast<uint8_t>((1.0f - std::min(u * u + v * v, 1.0f)) * 255.0f);
         }
     }
+}
+
+void MakeAttenuationBytes(int32_t format, uint8_t* bytes)
+{
+    const int32_t step = format == kTexFormatR16 ? 2 : 1;
+    for (int32_t x = 0; x < kAttenuationWidth; ++x)
+        WriteTableValue(format, bytes + x * step, LightAttenuateNormalized(static_cast<float>(x) / 1024.0f));
 }

@@ -11,7 +11,6 @@
 #include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Image/TextureFormat.h"
-#include "Runtime/Math/LightAttenuation.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
@@ -68,11 +67,6 @@ template <uint8_t R, uint8_t G, uint8_t B, uint8_t A> void SolidPixel(Texture2D&
 void RampPixel(Texture2D&, uint8_t* pixel, int32_t x, int32_t, int32_t, int32_t)
 {
     std::memset(pixel, x, 4);
-}
-
-void AttenuationPixel(Texture2D& texture, uint8_t* pixel, int32_t x, int32_t, int32_t, int32_t)
-{
-    WriteTableValue(texture.GetTextureFormat(), pixel, LightAttenuateNormalized(static_cast<float>(x) / 1024.0f));
 }
 
 } // namespace
@@ -293,9 +287,10 @@ void CreateBuiltinTextures()
     ClampAndApply(b.grayscaleRamp);
     b.halo = CreateBuiltin("KorvaHalo", kHaloSide, kHaloSide, kTexFormatAlpha8, nullptr, 0, false, 1, kHaloBytes);
     ClampAndApply(b.halo);
-    b.attenuation = tableFormat == kTexFormatR16
-                        ? CreateBuiltinTexture2D16("KorvaAttenuation", 1024, 1, tableFormat, &AttenuationPixel, 0, false)
-                        : CreateBuiltinTexture2D("KorvaAttenuation", 1024, 1, tableFormat, &AttenuationPixel, 0, false);
+    b.attenuation =
+        tableFormat == kTexFormatR16
+            ? CreateBuiltin("KorvaAttenuation", kAttenuationWidth, 1, tableFormat, nullptr, 0, false, 2, kAttenuationR16Bytes)
+            : CreateBuiltin("KorvaAttenuation", kAttenuationWidth, 1, tableFormat, nullptr, 0, false, 1, kAttenuationAlpha8Bytes);
     ClampAndApply(b.attenuation);
     b.blackCube = CreateSolidCube("KorvaBlackCube", 0, 1);
     b.default2D = CreateBuiltinTexture2D("KorvaDefault2D", 16, 16, kTexFormatRGBA32, &SolidPixel<128, 128, 128, 128>, 1, false);

@@ -237,8 +237,9 @@ TEST(SpecularTable, TheGeneratedBytesAreTheComputation)
     }
 }
 
-// The rotation's and the halo's bytes from the build, and the generator state
-// the rotation leaves, are those their computation makes in this program.
+// The rotation's, the halo's and the attenuation's bytes from the build, and
+// the generator state the rotation leaves, are those their computation makes
+// in this program.
 TEST(BuiltinPixelBytes, TheGeneratedBytesAreTheComputation)
 {
     uint32_t state[4] = {0u, 1u, 0x6C078966u, 0x714ACB3Fu};
@@ -249,6 +250,11 @@ TEST(BuiltinPixelBytes, TheGeneratedBytesAreTheComputation)
     std::vector<uint8_t> halo(sizeof(kHaloBytes));
     MakeHaloBytes(halo.data());
     EXPECT_EQ(std::memcmp(halo.data(), kHaloBytes, halo.size()), 0);
+    std::vector<uint8_t> attenuation(sizeof(kAttenuationR16Bytes));
+    MakeAttenuationBytes(kTexFormatR16, attenuation.data());
+    EXPECT_EQ(std::memcmp(attenuation.data(), kAttenuationR16Bytes, sizeof(kAttenuationR16Bytes)), 0);
+    MakeAttenuationBytes(kTexFormatAlpha8, attenuation.data());
+    EXPECT_EQ(std::memcmp(attenuation.data(), kAttenuationAlpha8Bytes, sizeof(kAttenuationAlpha8Bytes)), 0);
 }
 
 TEST(LightAttenuation, TheFalloffAndItsFade)
