@@ -669,8 +669,21 @@ void WarmTextureDriver()
 // times; with the table's bytes written at build time and copied, 412 / 546 /
 // 658 us against 119 / 168 / 207 and 134 / 213 / 281 us, per process 2.67 /
 // 3.47 / 4.11 and 2.03 / 2.50 / 3.99 times, old and new processes interleaved.
-// An earlier timeline of one call: the first texture about 125 us, each later
-// one 6 to 25, the table's texture about 120 us.
+// The first texture's 125 us were mostly not ours: the job system's workers,
+// started just before the call, ran on the same two cores, and the driver's
+// first texture work fell on the engine. With the job system started and the
+// driver warmed before the timed call (all three), and the rotation's, halo's
+// and attenuation's bytes also written at build time, 25 processes each, old
+// benchmark, its engine under the new benchmark and new, interleaved (load
+// average 8 to 15): 528 / 417 / 357 us at the median against the storage
+// peer's 215 / 179 / 190, per process 1.55 / 2.45 / 3.09, 1.15 / 2.20 / 3.58
+// and 1.39 / 1.95 / 2.90 times (against the level-0 peer 2.90, 2.31 and 2.20
+// at the median). What is left, by samples of the new call: the driver about
+// 43 % (the peer's GL work), first-touch page faults of the built-ins' new
+// pixel blocks and of the texture allocator's new pool about 20 %, and the
+// engine's object creation, registration, block allocation and device
+// bookkeeping spread over the 18 textures, none above 3 %. The peers upload
+// one buffer touched before the call and keep no pixels.
 void BM_CreateBuiltinTextures(benchmark::State& state)
 {
     QuenlarTesting::QuenlarGlesEnvironment gles;
