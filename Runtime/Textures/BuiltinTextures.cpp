@@ -11,12 +11,12 @@
 #include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Image/TextureFormat.h"
-#include "Runtime/Math/LightAttenuation.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/CubemapArray.h"
+#include "Runtime/Textures/BuiltinPixelBytes.h"
 #include "Runtime/Textures/RoughnessTable.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Texture2DArray.h"
@@ -56,21 +56,6 @@ ShaderTextureProperty s_DefaultTexEnvs[kDimensionCount];
 bool s_BuiltinTexturesCreated = false;
 uint32_t s_RotationState[4] = {0u, 1u, 0x6C078966u, 0x714ACB3Fu};
 
-// Truncation of the clamped value scaled to 0..255, rounded.
-uint8_t QuantizeByte(float value)
-{
-    return static_cast<uint8_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
-}
-
-void StepXorshift(uint32_t state[4])
-{
-    const uint32_t t = state[0] ^ (state[0] << 11);
-    state[0] = state[1];
-    state[1] = state[2];
-    state[2] = state[3];
-    state[3] = state[3] ^ (state[3] >> 19) ^ t ^ (t >> 8);
-}
-
 template <uint8_t R, uint8_t G, uint8_t B, uint8_t A> void SolidPixel(Texture2D&, uint8_t* pixel, int32_t, int32_t, int32_t, int32_t)
 {
     pixel[0] = R;
@@ -82,24 +67,6 @@ template <uint8_t R, uint8_t G, uint8_t B, uint8_t A> void SolidPixel(Texture2D&
 void RampPixel(Texture2D&, uint8_t* pixel, int32_t x, int32_t, int32_t, int32_t)
 {
     std::memset(pixel, x, 4);
-}
-
-void RandomRotationPixel(Texture2D&, uint8_t* pixel, int32_t, int32_t, int32_t, int32_t)
-{
-    ComputeRandomRotationPixel(s_RotationState, pixel);
-}
-
-void HaloPixel(Texture2D&, uint8_t* pixel, int32_t x, int32_t y, int32_t, int32_t)
-{
-    const float u = (static_cast<float>(x) - 32.0f + 0.5f) / 32.0f;
-    const float v = (static_cast<float>(y) - 32.0f + 0.5f) / 32.0f;
-    // Truncated without rounding: the centre pixels hold 254, as they always have.
-    pixel[0] = static_cast<uint8_t>((1.0f - std::min(u * u + v * v, 1.0f)) * 255.0f);
-}
-
-void AttenuationPixel(Texture2D& texture, uint8_t* pixel, int32_t x, int32_t, int32_t, int32_t)
-{
-    WriteTableValue(texture.GetTextureFormat(), pixel, LightAttenuateNormalized(static_cast<float>(x) / 1024.0f));
 }
 
 } // namespace
@@ -225,18 +192,6 @@ void FillDitherLayers(uint8_t* bytes)
 }
 } // namespace
 
-void ComputeRandomRotationPixel(uint32_t state[4], uint8_t out[4])
-{
-    StepXorshift(state);
-    const float angle = static_cast<float>(state[3] & 0x7FFFFFu) * 1.192093e-7f * 6.2831855f;
-    const float c = std::cos(angle);
-    const float s = std::sin(angle);
-    out[0] = QuantizeByte(c * 0.5f + 0.5f);
-    out[1] = QuantizeByte(0.5f - s * 0.5f);
-    out[2] = QuantizeByte(s * 0.5f + 0.5f);
-    out[3] = out[0];
-}
-
 void GetRandomRotationState(uint32_t state[4])
 {
     std::copy(s_RotationState, s_RotationState + 4, state);
@@ -320,16 +275,22 @@ void CreateBuiltinTextures()
     b.normalMap = CreateBuiltinTexture2D("KorvaNormalMap", 4, 4, kTexFormatRGBA32, &SolidPixel<127, 127, 255, 127>, 0, false);
     b.white = CreateBuiltinTexture2D("KorvaWhite", 4, 4, kTexFormatRGBA32, &SolidPixel<255, 255, 255, 255>, 1, false);
     b.black = CreateBuiltinTexture2D("KorvaBlack", 4, 4, kTexFormatRGBA32, &SolidPixel<0, 0, 0, 0>, 1, false);
-    b.randomRotation = CreateBuiltinTexture2D("KorvaRandomRotation", 16, 16, kTexFormatRGBA32, &RandomRotationPixel, 0, false);
+    // The rotation's and the halo's bytes were made at build time, the
+    // rotation's from the generator's state, which is left as its last pixel left it.
+    b.randomRotation = CreateBuiltin("KorvaRandomRotation", kRandomRotationSide, kRandomRotationSide, kTexFormatRGBA32, nullptr, 0, false,
+                                     4, kRandomRotationBytes);
+    if (b.randomRotation != nullptr && b.randomRotation->GetTextureData() != nullptr)
+        std::copy(kRandomRotationEndState, kRandomRotationEndState + 4, s_RotationState);
     b.red = CreateBuiltinTexture2D("KorvaRed", 4, 4, kTexFormatRGBA32, &SolidPixel<255, 0, 0, 0>, 1, true);
     b.grey = CreateBuiltinTexture2D("KorvaGrey", 4, 4, kTexFormatRGBA32, &SolidPixel<127, 127, 127, 127>, 1, false);
     b.grayscaleRamp = CreateBuiltinTexture2D("KorvaGrayscaleRamp", 256, 2, kTexFormatRGBA32, &RampPixel, 0, false);
     ClampAndApply(b.grayscaleRamp);
-    b.halo = CreateBuiltinTexture2D("KorvaHalo", 64, 64, kTexFormatAlpha8, &HaloPixel, 0, false);
+    b.halo = CreateBuiltin("KorvaHalo", kHaloSide, kHaloSide, kTexFormatAlpha8, nullptr, 0, false, 1, kHaloBytes);
     ClampAndApply(b.halo);
-    b.attenuation = tableFormat == kTexFormatR16
-                        ? CreateBuiltinTexture2D16("KorvaAttenuation", 1024, 1, tableFormat, &AttenuationPixel, 0, false)
-                        : CreateBuiltinTexture2D("KorvaAttenuation", 1024, 1, tableFormat, &AttenuationPixel, 0, false);
+    b.attenuation =
+        tableFormat == kTexFormatR16
+            ? CreateBuiltin("KorvaAttenuation", kAttenuationWidth, 1, tableFormat, nullptr, 0, false, 2, kAttenuationR16Bytes)
+            : CreateBuiltin("KorvaAttenuation", kAttenuationWidth, 1, tableFormat, nullptr, 0, false, 1, kAttenuationAlpha8Bytes);
     ClampAndApply(b.attenuation);
     b.blackCube = CreateSolidCube("KorvaBlackCube", 0, 1);
     b.default2D = CreateBuiltinTexture2D("KorvaDefault2D", 16, 16, kTexFormatRGBA32, &SolidPixel<128, 128, 128, 128>, 1, false);

@@ -63,5 +63,3 @@ void ComputeTextureDecodeValuesWithIntensity(int32_t usageMode, bool linear, int
 
 // The random-rotation generator's state (x, y, z, w); for tests.
 void GetRandomRotationState(uint32_t state[4]);
-// The first random-rotation pixel from a state after one step; for tests.
-void ComputeRandomRotationPixel(uint32_t state[4], uint8_t out[4]);

@@ -8,7 +8,7 @@
 // The built-in specular table (256 x 64: n along x, roughness along y) and
 // the writing of the table textures' values. The table depends on nothing
 // but its format, so its stored bytes are made at build time by
-// korva-roughnesstablegen from the computation below and the runtime only
+// korva-builtinbytesgen from the computation below and the runtime only
 // copies them; the computation (RoughnessTable.cpp) is linked by the generator
 // and the tests, never by the runtime.
 

@@ -606,6 +606,54 @@ void BM_SynchronousUpload64x512(benchmark::State& state)
 }
 BENCHMARK(BM_SynchronousUpload64x512)->Unit(benchmark::kMillisecond);
 
+// The driver's first texture work in a process (its code paged in, its
+// per-format state made) costs about as much as all the built-ins after it,
+// and falls on whichever of the three runs first. Each of them first makes and
+// deletes one texture of every target and format the built-ins use, untimed,
+// so that the three compare the same warm driver.
+void WarmTextureDriver()
+{
+    struct Warm
+    {
+        GLenum target, internalFormat, format, type;
+        int32_t depth;
+    };
+    static const Warm kWarm[] = {
+        {GL_TEXTURE_2D, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 1},
+        {GL_TEXTURE_2D, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1},
+        {GL_TEXTURE_2D, GL_R16_EXT, GL_RED, GL_UNSIGNED_SHORT, 1},
+        {GL_TEXTURE_CUBE_MAP, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 1},
+        {GL_TEXTURE_3D, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 2},
+        {GL_TEXTURE_2D_ARRAY, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 1},
+        {GL_TEXTURE_CUBE_MAP_ARRAY, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 6},
+    };
+    const std::vector<uint8_t> bytes(2 * 2 * 6 * 8, 0x80);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (const Warm& warm : kWarm)
+    {
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        glBindTexture(warm.target, name);
+        glTexParameteri(warm.target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        if (warm.target == GL_TEXTURE_2D || warm.target == GL_TEXTURE_CUBE_MAP)
+        {
+            glTexStorage2D(warm.target, 2, warm.internalFormat, 2, 2);
+            const GLenum first = warm.target == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_CUBE_MAP_POSITIVE_X : GL_TEXTURE_2D;
+            const GLenum faces = warm.target == GL_TEXTURE_CUBE_MAP ? 6 : 1;
+            for (GLenum face = 0; face < faces; ++face)
+                glTexSubImage2D(first + face, 0, 0, 0, 2, 2, warm.format, warm.type, bytes.data());
+        }
+        else
+        {
+            glTexStorage3D(warm.target, 1, warm.internalFormat, 2, 2, warm.depth);
+            glTexSubImage3D(warm.target, 0, 0, 0, 0, 2, 2, warm.depth, warm.format, warm.type, bytes.data());
+        }
+        glBindTexture(warm.target, 0);
+        glDeleteTextures(1, &name);
+    }
+    glFinish();
+}
+
 // CreateBuiltinTextures makes its textures once per process: each run of the
 // program measures one call, against one round of raw uploads of the same
 // shapes and bytes, the two tables in R16 as llvmpipe takes them (run the trio
@@ -621,8 +669,21 @@ BENCHMARK(BM_SynchronousUpload64x512)->Unit(benchmark::kMillisecond);
 // times; with the table's bytes written at build time and copied, 412 / 546 /
 // 658 us against 119 / 168 / 207 and 134 / 213 / 281 us, per process 2.67 /
 // 3.47 / 4.11 and 2.03 / 2.50 / 3.99 times, old and new processes interleaved.
-// An earlier timeline of one call: the first texture about 125 us, each later
-// one 6 to 25, the table's texture about 120 us.
+// The first texture's 125 us were mostly not ours: the job system's workers,
+// started just before the call, ran on the same two cores, and the driver's
+// first texture work fell on the engine. With the job system started and the
+// driver warmed before the timed call (all three), and the rotation's, halo's
+// and attenuation's bytes also written at build time, 25 processes each, old
+// benchmark, its engine under the new benchmark and new, interleaved (load
+// average 8 to 15): 528 / 417 / 357 us at the median against the storage
+// peer's 215 / 179 / 190, per process 1.55 / 2.45 / 3.09, 1.15 / 2.20 / 3.58
+// and 1.39 / 1.95 / 2.90 times (against the level-0 peer 2.90, 2.31 and 2.20
+// at the median). What is left, by samples of the new call: the driver about
+// 43 % (the peer's GL work), first-touch page faults of the built-ins' new
+// pixel blocks and of the texture allocator's new pool about 20 %, and the
+// engine's object creation, registration, block allocation and device
+// bookkeeping spread over the 18 textures, none above 3 %. The peers upload
+// one buffer touched before the call and keep no pixels.
 void BM_CreateBuiltinTextures(benchmark::State& state)
 {
     QuenlarTesting::QuenlarGlesEnvironment gles;
@@ -630,6 +691,7 @@ void BM_CreateBuiltinTextures(benchmark::State& state)
         return;
     StartTextureObjectModel();
     CreateJobSystem();
+    WarmTextureDriver();
     for (auto _ : state)
     {
         CreateBuiltinTextures();
@@ -644,6 +706,7 @@ void BM_RawBuiltinTextureUploads(benchmark::State& state)
     QuenlarTesting::QuenlarGlesEnvironment gles;
     if (!StartGles(gles, state))
         return;
+    WarmTextureDriver();
     struct Shape
     {
         GLenum target;
@@ -712,6 +775,7 @@ void BM_RawBuiltinTextureStorageUploads(benchmark::State& state)
     QuenlarTesting::QuenlarGlesEnvironment gles;
     if (!StartGles(gles, state))
         return;
+    WarmTextureDriver();
     const GraphicsCaps& caps = *GetGraphicsCaps();
     struct Shape
     {

@@ -13,6 +13,7 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/LightAttenuation.h"
 #include "Runtime/Shaders/Core/ShaderTextureQueries.h"
+#include "Runtime/Textures/BuiltinPixelBytes.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RoughnessTable.h"
@@ -98,6 +99,7 @@ TEST_F(BuiltinTextureTest, TheBuiltinTexturesAreMadeBoundAndKept)
     EXPECT_EQ(rotationPixel[3], rotationPixel[0]);
     GetRandomRotationState(state);
     EXPECT_NE(state[3], 0x714ACB3Fu) << "the state advanced over the 256 pixels";
+    EXPECT_EQ(std::memcmp(state, kRandomRotationEndState, sizeof(state)), 0);
 
     const Texture2D* halo = GetHaloTexture();
     ASSERT_NE(halo, nullptr);
@@ -233,6 +235,26 @@ TEST(SpecularTable, TheGeneratedBytesAreTheComputation)
         EXPECT_EQ(c.generated[0], 0) << c.format;
         EXPECT_NE(c.generated[(kSpecularTableWidth * kSpecularTableHeight - 2) * c.step], 0) << c.format;
     }
+}
+
+// The rotation's, the halo's and the attenuation's bytes from the build, and
+// the generator state the rotation leaves, are those their computation makes
+// in this program.
+TEST(BuiltinPixelBytes, TheGeneratedBytesAreTheComputation)
+{
+    uint32_t state[4] = {0u, 1u, 0x6C078966u, 0x714ACB3Fu};
+    std::vector<uint8_t> rotation(sizeof(kRandomRotationBytes));
+    MakeRandomRotationBytes(state, rotation.data());
+    EXPECT_EQ(std::memcmp(rotation.data(), kRandomRotationBytes, rotation.size()), 0);
+    EXPECT_EQ(std::memcmp(state, kRandomRotationEndState, sizeof(state)), 0);
+    std::vector<uint8_t> halo(sizeof(kHaloBytes));
+    MakeHaloBytes(halo.data());
+    EXPECT_EQ(std::memcmp(halo.data(), kHaloBytes, halo.size()), 0);
+    std::vector<uint8_t> attenuation(sizeof(kAttenuationR16Bytes));
+    MakeAttenuationBytes(kTexFormatR16, attenuation.data());
+    EXPECT_EQ(std::memcmp(attenuation.data(), kAttenuationR16Bytes, sizeof(kAttenuationR16Bytes)), 0);
+    MakeAttenuationBytes(kTexFormatAlpha8, attenuation.data());
+    EXPECT_EQ(std::memcmp(attenuation.data(), kAttenuationAlpha8Bytes, sizeof(kAttenuationAlpha8Bytes)), 0);
 }
 
 TEST(LightAttenuation, TheFalloffAndItsFade)

@@ -29,6 +29,7 @@
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Shaders/Core/ShaderTextureQueries.h"
 #include "Runtime/Shaders/Quenlar/Tests/QuenlarGlesEnvironment.h"
+#include "Runtime/Textures/BuiltinPixelBytes.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Texture2DArray.h"
