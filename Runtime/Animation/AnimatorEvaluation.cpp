@@ -221,7 +221,7 @@ AnimationPlayable* Animator::GetRootAnimationPlayable() const
     return dynamic_cast<AnimationPlayable*>(m_BoundPlayable.record->playable);
 }
 
-void Animator::BuildEvaluationState(const AnimationSetBindings& set)
+void Animator::BuildEvaluationState(const AnimationSetBindings& set, bool handToBoundPlayable)
 {
     ReleaseEvaluationState();
     if (m_BindingOutput == nullptr || m_BindingOutput->memory == nullptr)
@@ -276,11 +276,8 @@ void Animator::BuildEvaluationState(const AnimationSetBindings& set)
         m_AvatarResult->m_ValueMask = m_EvaluationOutput->m_ValueMask;
         m_AvatarResult->m_RootMotion = m_EvaluationOutput->m_RootMotion;
     }
-    if (AnimationPlayable* root = GetRootAnimationPlayable())
-    {
-        AnimationPlayable::AllocateBindingsRecursive(*root, m_EvaluationConstants);
-        root->BindEvaluationConstants(m_EvaluationConstants, nullptr);
-    }
+    if (handToBoundPlayable)
+        HandEvaluationConstants();
     if (GameObject* gameObject = GetGameObjectPtr())
     {
         m_RootPosition = gameObject->GetTransform().GetPosition();
@@ -289,6 +286,17 @@ void Animator::BuildEvaluationState(const AnimationSetBindings& set)
     }
     StoreAvatarRoot();
     m_FirstEval = true;
+}
+
+void Animator::HandEvaluationConstants()
+{
+    if (m_BindingOutput == nullptr || m_BindingOutput->memory == nullptr)
+        return;
+    if (AnimationPlayable* root = GetRootAnimationPlayable())
+    {
+        AnimationPlayable::AllocateBindingsRecursive(*root, m_EvaluationConstants);
+        root->BindEvaluationConstants(m_EvaluationConstants, nullptr);
+    }
 }
 
 void Animator::CreateAvatarRecords(const vorbelt::AvatarConstant& avatar)

@@ -472,6 +472,9 @@ TEST_F(AnimatorControllerTest, AControllersBuiltSetBindsItsAnimatorsCurves)
     AnimationSetBindings* built = CreateAnimationSetBindings(clips, m_Allocator);
     m_Controller->builtSet = built;
     Animator& animator = MakeAnimator();
+    m_Controller->watched = &animator;
+    animator.Rebind(false);
+    EXPECT_EQ(std::vector<bool>{true}, m_Controller->curvesBoundWhenAsked) << "the curves bind before the controller playable is set up";
     ASSERT_TRUE(animator.IsInitialized());
     EXPECT_EQ(built, animator.GetBindingOutput()->memory->set) << "the controller's set, not one of the Animator's";
     ASSERT_EQ(3u, animator.GetAnimationClips().size()) << "the controller's clips in clip order";
