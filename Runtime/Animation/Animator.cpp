@@ -158,7 +158,7 @@ void Animator::BindAvatar(const vorbelt::AvatarConstant* avatar)
     m_AvatarDataSetReady = m_AvatarBindings != nullptr;
 }
 
-void Animator::BindGenericCurves(const AnimationSetBindings& set, bool handToBoundPlayable)
+void Animator::BindGenericCurves(const AnimationSetBindings& set, const vorbelt::ControllerConstant* controller, bool handToBoundPlayable)
 {
     ReleaseEvaluationState();
     DestroyGenericBindings(m_BindingOutput, m_BindingAllocator);
@@ -175,14 +175,16 @@ void Animator::BindGenericCurves(const AnimationSetBindings& set, bool handToBou
         // target.
         if (avatar == nullptr || avatar->m_AvatarSkeleton.IsNull() || avatar->m_AvatarSkeleton->m_NodeCount == 0)
             return;
-        m_BindingOutput = CreateOptimizedGenericBindings(set, *avatar, *m_AvatarBindings, m_BindingAllocator);
+        m_BindingOutput =
+            CreateOptimizedGenericBindings(set, *avatar, *m_AvatarBindings, m_BindingAllocator, {controller, &m_AnimationClips});
     }
     else
     {
         const vorbelt::SkeletonConstant* skeleton =
             avatar != nullptr && !avatar->m_AvatarSkeleton.IsNull() ? avatar->m_AvatarSkeleton.Get() : nullptr;
         Transform& root = FindAvatarRoot(gameObject->GetTransform(), skeleton, nullptr, 0, true);
-        m_BindingOutput = CreateGenericBindings(root, set, m_AllowConstantClipSamplingOptimization, m_BindingAllocator, avatar);
+        m_BindingOutput = CreateGenericBindings(root, set, m_AllowConstantClipSamplingOptimization, m_BindingAllocator, avatar,
+                                                {controller, &m_AnimationClips});
     }
     BuildEvaluationState(set, handToBoundPlayable);
 }
@@ -476,7 +478,7 @@ void Animator::BindSourceCurves()
                                            ? static_cast<AnimationClip*>(clip)
                                            : nullptr);
         }
-        BindGenericCurves(*controllerSet, false);
+        BindGenericCurves(*controllerSet, controller->GetControllerConstant(true), false);
         return;
     }
     // A set of its own over the clips played: the controller's (those its
@@ -495,7 +497,7 @@ void Animator::BindSourceCurves()
         return;
     m_OwnedSetBindings = CreateAnimationSetBindings(m_AnimationClips, m_BindingAllocator);
     if (m_OwnedSetBindings != nullptr)
-        BindGenericCurves(*m_OwnedSetBindings, false);
+        BindGenericCurves(*m_OwnedSetBindings, nullptr, false);
 }
 
 bool Animator::IsInitialized()

@@ -23,6 +23,7 @@ struct AvatarFrameInput;
 struct AvatarResult;
 struct AvatarScratch;
 struct AvatarState;
+struct ControllerConstant;
 } // namespace vorbelt
 struct AnimationSetBindings;
 struct AnimatorGenericBindings;
@@ -118,7 +119,10 @@ public:
     // from its clips) to the hierarchy below the avatar root, binding the
     // avatar first when it is not. The bound playable takes the new constants
     // unless handToBoundPlayable is false (the caller hands them later).
-    void BindGenericCurves(const AnimationSetBindings& set, bool handToBoundPlayable = true);
+    // A controller's constant gives the memory its per-layer root motion
+    // flags over the Animator's clips.
+    void BindGenericCurves(const AnimationSetBindings& set, const vorbelt::ControllerConstant* controller = nullptr,
+                           bool handToBoundPlayable = true);
     const AnimatorGenericBindings* GetBindingOutput() const { return m_BindingOutput; }
     const dynamic_array<AnimationClip*>& GetAnimationClips() const { return m_AnimationClips; }
     // The object event its listeners receive when the bindings are cleared.

@@ -256,8 +256,7 @@ void Animator::BuildEvaluationState(const AnimationSetBindings& set, bool handTo
     m_EvaluationConstants.rootMotion = set.hasRootMotion;
     for (AnimationClip* clip : m_AnimationClips)
         if (const vorbelt::ClipConstant* runtime = clip != nullptr ? clip->GetRuntimeClip() : nullptr)
-            for (uint32_t slot : {0u, 2u, 4u, 6u, 7u, 8u, 10u, 12u})
-                m_EvaluationConstants.rootMotion = m_EvaluationConstants.rootMotion || runtime->m_HumanCurveIndex[slot] >= 0;
+            m_EvaluationConstants.rootMotion = m_EvaluationConstants.rootMotion || ClipCarriesRootCurve(*runtime);
     m_EvaluationConstants.singlePass = true;
     // A human avatar runs the human passes; its human bones take no curves.
     const vorbelt::AvatarConstant* avatar = m_AvatarConstant;

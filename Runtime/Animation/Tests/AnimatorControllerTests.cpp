@@ -489,6 +489,31 @@ TEST_F(AnimatorControllerTest, AControllersBuiltSetBindsItsAnimatorsCurves)
     DestroyAnimationSetBindings(built, m_Allocator);
 }
 
+// Layer 0 has no mask and always moves the root; layer 1 plays clips 0 and 1
+// without root curves, layer 2 also clip 2, which has one.
+TEST_F(AnimatorControllerTest, TheControllerConstantFlagsTheLayersThatMoveTheRoot)
+{
+    ControllerDescription description = GoController(3);
+    description.stateMachines[2].states = {ClipState("A", 0), ClipState("B", 2)};
+    m_Controller->SetDescription(description);
+    const_cast<vorbelt::ClipConstant&>(m_Clips[2]->blob.Root<vorbelt::ClipConstant>()).m_HumanCurveIndex[0] = 0;
+    dynamic_array<AnimationClip*> clips(MemLabel::TempAlloc);
+    for (auto& clip : m_Clips)
+        clips.push_back(clip->clip);
+    AnimationSetBindings* built = CreateAnimationSetBindings(clips, m_Allocator);
+    m_Controller->builtSet = built;
+    Animator& animator = MakeAnimator();
+    ASSERT_TRUE(animator.IsInitialized());
+    const AnimatorMemory& memory = *animator.GetBindingOutput()->memory;
+    EXPECT_EQ(m_Controller->Constant(), memory.controller);
+    ASSERT_EQ(3u, memory.layerCount);
+    EXPECT_EQ((std::vector<uint8_t>{1, 0, 1}), std::vector<uint8_t>(memory.rootMotionLayers, memory.rootMotionLayers + 3));
+    DestroyObjectHighLevel(m_Root, true);
+    m_Root = nullptr;
+    m_Controller->builtSet = nullptr;
+    DestroyAnimationSetBindings(built, m_Allocator);
+}
+
 TEST_F(AnimatorControllerTest, AClipsChangeOrDestructionReachesItsAnimator)
 {
     // No controller: a graph of one clip.
