@@ -158,7 +158,7 @@ void Animator::BindAvatar(const vorbelt::AvatarConstant* avatar)
     m_AvatarDataSetReady = m_AvatarBindings != nullptr;
 }
 
-void Animator::BindGenericCurves(const AnimationSetBindings& set)
+void Animator::BindGenericCurves(const AnimationSetBindings& set, const vorbelt::ControllerConstant* controller, bool handToBoundPlayable)
 {
     ReleaseEvaluationState();
     DestroyGenericBindings(m_BindingOutput, m_BindingAllocator);
@@ -175,16 +175,18 @@ void Animator::BindGenericCurves(const AnimationSetBindings& set)
         // target.
         if (avatar == nullptr || avatar->m_AvatarSkeleton.IsNull() || avatar->m_AvatarSkeleton->m_NodeCount == 0)
             return;
-        m_BindingOutput = CreateOptimizedGenericBindings(set, *avatar, *m_AvatarBindings, m_BindingAllocator);
+        m_BindingOutput =
+            CreateOptimizedGenericBindings(set, *avatar, *m_AvatarBindings, m_BindingAllocator, {controller, &m_AnimationClips});
     }
     else
     {
         const vorbelt::SkeletonConstant* skeleton =
             avatar != nullptr && !avatar->m_AvatarSkeleton.IsNull() ? avatar->m_AvatarSkeleton.Get() : nullptr;
         Transform& root = FindAvatarRoot(gameObject->GetTransform(), skeleton, nullptr, 0, true);
-        m_BindingOutput = CreateGenericBindings(root, set, m_AllowConstantClipSamplingOptimization, m_BindingAllocator, avatar);
+        m_BindingOutput = CreateGenericBindings(root, set, m_AllowConstantClipSamplingOptimization, m_BindingAllocator, avatar,
+                                                {controller, &m_AnimationClips});
     }
-    BuildEvaluationState(set);
+    BuildEvaluationState(set, handToBoundPlayable);
 }
 
 int32_t Animator::GetEffectiveUpdateMode() const
@@ -446,10 +448,24 @@ void Animator::BuildBindings()
     // controller playable either.
     if (!m_AvatarDataSetReady)
         return;
+    // The curves bind before the controller playable exists; it then takes
+    // the constants they gave.
+    BindSourceCurves();
     BuildControllerPlayable();
+    HandEvaluationConstants();
+    LinkClipUsers();
     AnimationPlayable* root = GetRootAnimationPlayable();
-    if (root == nullptr)
-        return;
+    if (root != nullptr && m_ControllerPlayables.empty())
+    {
+        AnimationPlayableList found(MemLabel::TempAlloc);
+        root->CollectControllerPlayables(found);
+        for (AnimationPlayable* playable : found)
+            m_ControllerPlayables.push_back(static_cast<AnimatorControllerPlayable*>(playable));
+    }
+}
+
+void Animator::BindSourceCurves()
+{
     RuntimeAnimatorController* controller = GetRuntimeAnimatorController();
     const AnimationSetBindings* controllerSet = controller != nullptr ? controller->GetAnimationSetBindings() : nullptr;
     if (controllerSet != nullptr && controllerSet->layout != nullptr)
@@ -462,25 +478,26 @@ void Animator::BuildBindings()
                                            ? static_cast<AnimationClip*>(clip)
                                            : nullptr);
         }
-        BindGenericCurves(*controllerSet);
+        BindGenericCurves(*controllerSet, controller->GetControllerConstant(true), false);
+        return;
     }
-    else
+    // A set of its own over the clips played: the controller's (those its
+    // controller playable will play: none without a constant), or those of the
+    // graph a script bound.
+    if (controller != nullptr)
     {
-        // A set of its own over the clips the bound graph plays (the own
-        // controller playable's, or one a script plays).
+        if (controller->GetControllerConstant(true) != nullptr)
+            for (InstanceID id : controller->GetAnimationClipIDs())
+                if (Object* clip = Object::IDToPointer(id); clip != nullptr && clip->IsDerivedFrom(AnimationClip::GetClassRecordStatic()))
+                    m_AnimationClips.push_back(static_cast<AnimationClip*>(clip));
+    }
+    else if (AnimationPlayable* root = GetRootAnimationPlayable())
         root->CollectAnimationClips(m_AnimationClips);
-        m_OwnedSetBindings = CreateAnimationSetBindings(m_AnimationClips, m_BindingAllocator);
-        if (m_OwnedSetBindings != nullptr)
-            BindGenericCurves(*m_OwnedSetBindings);
-    }
-    LinkClipUsers();
-    if (m_ControllerPlayables.empty())
-    {
-        AnimationPlayableList found(MemLabel::TempAlloc);
-        root->CollectControllerPlayables(found);
-        for (AnimationPlayable* playable : found)
-            m_ControllerPlayables.push_back(static_cast<AnimatorControllerPlayable*>(playable));
-    }
+    else
+        return;
+    m_OwnedSetBindings = CreateAnimationSetBindings(m_AnimationClips, m_BindingAllocator);
+    if (m_OwnedSetBindings != nullptr)
+        BindGenericCurves(*m_OwnedSetBindings, nullptr, false);
 }
 
 bool Animator::IsInitialized()

@@ -23,6 +23,7 @@ struct AvatarFrameInput;
 struct AvatarResult;
 struct AvatarScratch;
 struct AvatarState;
+struct ControllerConstant;
 } // namespace vorbelt
 struct AnimationSetBindings;
 struct AnimatorGenericBindings;
@@ -116,8 +117,12 @@ public:
     const AvatarBindings* GetAvatarBindings() const { return m_AvatarBindings; }
     // Binds the curves of a set (the controller's, or the Animator's own made
     // from its clips) to the hierarchy below the avatar root, binding the
-    // avatar first when it is not.
-    void BindGenericCurves(const AnimationSetBindings& set);
+    // avatar first when it is not. The bound playable takes the new constants
+    // unless handToBoundPlayable is false (the caller hands them later).
+    // A controller's constant gives the memory its per-layer root motion
+    // flags over the Animator's clips.
+    void BindGenericCurves(const AnimationSetBindings& set, const vorbelt::ControllerConstant* controller = nullptr,
+                           bool handToBoundPlayable = true);
     const AnimatorGenericBindings* GetBindingOutput() const { return m_BindingOutput; }
     const dynamic_array<AnimationClip*>& GetAnimationClips() const { return m_AnimationClips; }
     // The object event its listeners receive when the bindings are cleared.
@@ -280,6 +285,9 @@ private:
     dynamic_array<AnimationClip*> m_ClipUsers{MemLabel::DynamicArray};
     bool AnyWatchedRendererVisible() const;
 
+    // The curves of the controller's set, or of a set of the Animator's own
+    // over the clips it plays.
+    void BindSourceCurves();
     void BuildControllerPlayable();
     void DestroyControllerPlayable();
     // The avatar memory the recorder snapshots: the avatar state, or for an
@@ -315,7 +323,10 @@ private:
     dynamic_array<AnimationClip*> m_AnimationClips{MemLabel::DynamicArray};
     // The evaluation constants, clip binding table and output of the bound
     // graph; made with the bindings.
-    void BuildEvaluationState(const AnimationSetBindings& set);
+    void BuildEvaluationState(const AnimationSetBindings& set, bool handToBoundPlayable);
+    // The bound playable (and the playables it forwards) take the evaluation
+    // constants.
+    void HandEvaluationConstants();
     void ReleaseEvaluationState();
     AnimationPlayable* GetRootAnimationPlayable() const;
     AnimationEvaluationConstants m_EvaluationConstants;

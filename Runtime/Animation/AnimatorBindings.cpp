@@ -12,8 +12,11 @@
 #include "Runtime/Objects/EventManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Vorbelt/Avatar.h"
+#include "Runtime/Vorbelt/BlendTree.h"
 #include "Runtime/Vorbelt/Clip.h"
+#include "Runtime/Vorbelt/Controller.h"
 #include "Runtime/Vorbelt/Skeleton.h"
+#include "Runtime/Vorbelt/StateMachine.h"
 #include "Runtime/Vorbelt/ValueArray.h"
 #include "Runtime/Vorbelt/WellKnownValueNames.h"
 
@@ -509,6 +512,14 @@ uint32_t TrimConstantTransformBindings(const AnimationSetBindings& set, const dy
     return keep;
 }
 
+bool ClipCarriesRootCurve(const vorbelt::ClipConstant& clip)
+{
+    for (uint32_t slot : {0u, 2u, 4u, 6u, 7u, 8u, 10u, 12u})
+        if (clip.m_HumanCurveIndex[slot] >= 0)
+            return true;
+    return false;
+}
+
 namespace
 {
 // Header and arrays carved from one block sized from the same counts.
@@ -544,9 +555,58 @@ AnimatorGenericBindings* AllocateGenericBindings(uint32_t entryCount, size_t flo
     return bindings;
 }
 
+// Whether a clip of the layer's state machine, taken for the layer's motion
+// set, samples root motion.
+bool LayerClipsCarryRootCurve(const vorbelt::ControllerConstant& controller, const vorbelt::LayerConstant& layer,
+                              const dynamic_array<AnimationClip*>& clips)
+{
+    if (layer.m_StateMachineIndex >= controller.m_StateMachineCount)
+        return false;
+    const vorbelt::StateMachineConstant& machine = *controller.m_StateMachineArray[layer.m_StateMachineIndex];
+    for (uint32_t s = 0; s < machine.m_StateConstantArray.m_Count; ++s)
+    {
+        const vorbelt::StateConstant& state = *machine.m_StateConstantArray[s];
+        if (layer.m_StateMachineMotionSetIndex >= state.m_BlendTreeConstantIndexArray.m_Count)
+            continue;
+        const int32_t tree = state.m_BlendTreeConstantIndexArray[layer.m_StateMachineMotionSetIndex];
+        if (tree < 0 || static_cast<uint32_t>(tree) >= state.m_BlendTreeConstantArray.m_Count)
+            continue;
+        const vorbelt::BlendTreeConstant& constant = *state.m_BlendTreeConstantArray[static_cast<uint32_t>(tree)];
+        for (uint32_t n = 0; n < constant.m_NodeArray.m_Count; ++n)
+        {
+            const int32_t clipIndex = constant.m_NodeArray[n]->m_ClipIndex;
+            if (clipIndex < 0 || static_cast<size_t>(clipIndex) >= clips.size() || clips[static_cast<size_t>(clipIndex)] == nullptr)
+                continue;
+            const vorbelt::ClipConstant* runtime = clips[static_cast<size_t>(clipIndex)]->GetRuntimeClip();
+            if (runtime != nullptr && ClipCarriesRootCurve(*runtime))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Per layer whether it moves the root. The runtime's layers carry no skeleton
+// mask, so none lists the root node: the first layer always does, the others
+// when one of their clips samples root motion.
+void CreateRootMotionLayers(AnimatorMemory& memory, const BindingController& controller, vorbelt::memory::Allocator& allocator)
+{
+    memory.controller = controller.constant;
+    if (controller.constant == nullptr || controller.constant->m_LayerCount == 0)
+        return;
+    const vorbelt::ControllerConstant& constant = *controller.constant;
+    memory.layerCount = constant.m_LayerCount;
+    memory.rootMotionLayers = static_cast<uint8_t*>(allocator.Allocate(constant.m_LayerCount, 1));
+    for (uint32_t layer = 0; layer < constant.m_LayerCount; ++layer)
+        memory.rootMotionLayers[layer] =
+            layer == 0 ||
+                    (controller.clips != nullptr && LayerClipsCarryRootCurve(constant, *constant.m_LayerArray[layer], *controller.clips))
+                ? 1
+                : 0;
+}
+
 // The memory: the set's layout up to the kept transform values.
 AnimatorMemory* CreateAnimatorMemory(const AnimationSetBindings& set, uint32_t kept, const vorbelt::SkeletonConstant* skeleton,
-                                     vorbelt::memory::Allocator& allocator)
+                                     const BindingController& controller, vorbelt::memory::Allocator& allocator)
 {
     const uint32_t valueCount = static_cast<uint32_t>(set.layout->m_Count - (set.transformBindings.size() - kept));
     auto* memory = new (allocator.Allocate(sizeof(AnimatorMemory), alignof(AnimatorMemory))) AnimatorMemory();
@@ -580,6 +640,7 @@ AnimatorMemory* CreateAnimatorMemory(const AnimationSetBindings& set, uint32_t k
             ++counter;
         }
     }
+    CreateRootMotionLayers(*memory, controller, allocator);
     return memory;
 }
 
@@ -712,7 +773,8 @@ void DestroyAvatarBindings(AvatarBindings* bindings, vorbelt::memory::Allocator&
 }
 
 AnimatorGenericBindings* CreateGenericBindings(Transform& root, const AnimationSetBindings& set, bool allowTrimming,
-                                               vorbelt::memory::Allocator& allocator, const vorbelt::AvatarConstant* avatar)
+                                               vorbelt::memory::Allocator& allocator, const vorbelt::AvatarConstant* avatar,
+                                               const BindingController& controller)
 {
     const vorbelt::SkeletonConstant* skeleton =
         avatar != nullptr && !avatar->m_AvatarSkeleton.IsNull() && avatar->m_AvatarSkeleton->m_NodeCount != 0
@@ -771,7 +833,7 @@ AnimatorGenericBindings* CreateGenericBindings(Transform& root, const AnimationS
         if (Transform* bound = FirstWithPath(visited, set.objectBindings[i].path))
             BindObjectCurve(*cache, set.objectBindings[i], *bound, bindings->objects[i]);
     bindings->constantsTrimmed = allowTrimming && kept == set.animatedTransformCount ? 1 : 0;
-    bindings->memory = CreateAnimatorMemory(set, kept, skeleton, allocator);
+    bindings->memory = CreateAnimatorMemory(set, kept, skeleton, controller, allocator);
     AddDestroyListeners(bindings);
     ReadBindingDefaults(*bindings, *bindings->memory->defaults);
     return bindings;
@@ -785,7 +847,8 @@ const vorbelt::SkeletonPose* GetAvatarDefaultPose(const vorbelt::AvatarConstant&
 }
 
 AnimatorGenericBindings* CreateOptimizedGenericBindings(const AnimationSetBindings& set, const vorbelt::AvatarConstant& avatar,
-                                                        const AvatarBindings& avatarBindings, vorbelt::memory::Allocator& allocator)
+                                                        const AvatarBindings& avatarBindings, vorbelt::memory::Allocator& allocator,
+                                                        const BindingController& controller)
 {
     const vorbelt::SkeletonConstant* skeleton = avatar.m_AvatarSkeleton.IsNull() ? nullptr : avatar.m_AvatarSkeleton.Get();
     // Every transform value is kept: constant ones cost a slot, never a
@@ -835,7 +898,7 @@ AnimatorGenericBindings* CreateOptimizedGenericBindings(const AnimationSetBindin
     for (size_t i = 0; i < bindings->objectCount && cache != nullptr; ++i)
         if (Transform* bound = exposedAt(set.objectBindings[i].path))
             BindObjectCurve(*cache, set.objectBindings[i], *bound, bindings->objects[i]);
-    bindings->memory = CreateAnimatorMemory(set, kept, skeleton, allocator);
+    bindings->memory = CreateAnimatorMemory(set, kept, skeleton, controller, allocator);
     AddDestroyListeners(bindings);
     ReadBindingDefaults(*bindings, *bindings->memory->defaults);
     // The transform values' defaults are the avatar's default pose.
@@ -858,6 +921,8 @@ void DestroyGenericBindings(AnimatorGenericBindings* bindings, vorbelt::memory::
         vorbelt::DestroyValueArrayConstant(memory->layout, allocator);
         if (memory->skeletonValueMap != nullptr)
             allocator.Deallocate(memory->skeletonValueMap);
+        if (memory->rootMotionLayers != nullptr)
+            allocator.Deallocate(memory->rootMotionLayers);
         allocator.Deallocate(memory);
     }
     allocator.Deallocate(bindings);

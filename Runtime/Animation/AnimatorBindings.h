@@ -13,6 +13,8 @@ struct TransformHierarchy;
 namespace vorbelt
 {
 struct AvatarConstant;
+struct ClipConstant;
+struct ControllerConstant;
 struct SkeletonConstant;
 struct SkeletonPose;
 struct TransformValueBinding;
@@ -93,6 +95,18 @@ struct AnimationSetBindings
 AnimationSetBindings* CreateAnimationSetBindings(const dynamic_array<AnimationClip*>& clips, vorbelt::memory::Allocator& allocator);
 void DestroyAnimationSetBindings(AnimationSetBindings* set, vorbelt::memory::Allocator& allocator);
 
+// Whether a clip samples root motion: the motion or root curves of its
+// humanoid curve slots.
+bool ClipCarriesRootCurve(const vorbelt::ClipConstant& clip);
+
+// The controller a set is bound for: its constant and its clips by clip index
+// (null entries for missing clips).
+struct BindingController
+{
+    const vorbelt::ControllerConstant* constant = nullptr;
+    const dynamic_array<AnimationClip*>* clips = nullptr;
+};
+
 // The runtime storage of one Animator's values.
 struct AnimatorMemory
 {
@@ -103,6 +117,11 @@ struct AnimatorMemory
     // not animated); null without an avatar skeleton.
     vorbelt::TransformValueBinding* skeletonValueMap;
     uint32_t skeletonNodeCount;
+    // With a controller constant: per layer 1 when the layer moves the root;
+    // null without one.
+    const vorbelt::ControllerConstant* controller;
+    uint8_t* rootMotionLayers;
+    uint32_t layerCount;
 };
 
 // Without a transform hierarchy: a direct child of the avatar root posed from
@@ -180,7 +199,8 @@ void BindExposedTransforms(Transform& root, const vorbelt::AvatarConstant& avata
 // avatar (may be null): its skeleton gives the skeleton value map; for a
 // human avatar the human bones take no curves.
 AnimatorGenericBindings* CreateGenericBindings(Transform& root, const AnimationSetBindings& set, bool allowTrimming,
-                                               vorbelt::memory::Allocator& allocator, const vorbelt::AvatarConstant* avatar = nullptr);
+                                               vorbelt::memory::Allocator& allocator, const vorbelt::AvatarConstant* avatar = nullptr,
+                                               const BindingController& controller = {});
 // The avatar's default pose, else its skeleton's pose; null without either.
 const vorbelt::SkeletonPose* GetAvatarDefaultPose(const vorbelt::AvatarConstant& avatar);
 
@@ -188,7 +208,8 @@ const vorbelt::SkeletonPose* GetAvatarDefaultPose(const vorbelt::AvatarConstant&
 // on the avatar bindings' exposed transforms, and the transform values reach
 // the skeleton through the skeleton value map.
 AnimatorGenericBindings* CreateOptimizedGenericBindings(const AnimationSetBindings& set, const vorbelt::AvatarConstant& avatar,
-                                                        const AvatarBindings& avatarBindings, vorbelt::memory::Allocator& allocator);
+                                                        const AvatarBindings& avatarBindings, vorbelt::memory::Allocator& allocator,
+                                                        const BindingController& controller = {});
 void DestroyGenericBindings(AnimatorGenericBindings* bindings, vorbelt::memory::Allocator& allocator);
 void ReadBindingDefaults(const AnimatorGenericBindings& bindings, vorbelt::ValueArray& defaults);
 

@@ -221,7 +221,7 @@ AnimationPlayable* Animator::GetRootAnimationPlayable() const
     return dynamic_cast<AnimationPlayable*>(m_BoundPlayable.record->playable);
 }
 
-void Animator::BuildEvaluationState(const AnimationSetBindings& set)
+void Animator::BuildEvaluationState(const AnimationSetBindings& set, bool handToBoundPlayable)
 {
     ReleaseEvaluationState();
     if (m_BindingOutput == nullptr || m_BindingOutput->memory == nullptr)
@@ -256,8 +256,7 @@ void Animator::BuildEvaluationState(const AnimationSetBindings& set)
     m_EvaluationConstants.rootMotion = set.hasRootMotion;
     for (AnimationClip* clip : m_AnimationClips)
         if (const vorbelt::ClipConstant* runtime = clip != nullptr ? clip->GetRuntimeClip() : nullptr)
-            for (uint32_t slot : {0u, 2u, 4u, 6u, 7u, 8u, 10u, 12u})
-                m_EvaluationConstants.rootMotion = m_EvaluationConstants.rootMotion || runtime->m_HumanCurveIndex[slot] >= 0;
+            m_EvaluationConstants.rootMotion = m_EvaluationConstants.rootMotion || ClipCarriesRootCurve(*runtime);
     m_EvaluationConstants.singlePass = true;
     // A human avatar runs the human passes; its human bones take no curves.
     const vorbelt::AvatarConstant* avatar = m_AvatarConstant;
@@ -276,11 +275,8 @@ void Animator::BuildEvaluationState(const AnimationSetBindings& set)
         m_AvatarResult->m_ValueMask = m_EvaluationOutput->m_ValueMask;
         m_AvatarResult->m_RootMotion = m_EvaluationOutput->m_RootMotion;
     }
-    if (AnimationPlayable* root = GetRootAnimationPlayable())
-    {
-        AnimationPlayable::AllocateBindingsRecursive(*root, m_EvaluationConstants);
-        root->BindEvaluationConstants(m_EvaluationConstants, nullptr);
-    }
+    if (handToBoundPlayable)
+        HandEvaluationConstants();
     if (GameObject* gameObject = GetGameObjectPtr())
     {
         m_RootPosition = gameObject->GetTransform().GetPosition();
@@ -289,6 +285,17 @@ void Animator::BuildEvaluationState(const AnimationSetBindings& set)
     }
     StoreAvatarRoot();
     m_FirstEval = true;
+}
+
+void Animator::HandEvaluationConstants()
+{
+    if (m_BindingOutput == nullptr || m_BindingOutput->memory == nullptr)
+        return;
+    if (AnimationPlayable* root = GetRootAnimationPlayable())
+    {
+        AnimationPlayable::AllocateBindingsRecursive(*root, m_EvaluationConstants);
+        root->BindEvaluationConstants(m_EvaluationConstants, nullptr);
+    }
 }
 
 void Animator::CreateAvatarRecords(const vorbelt::AvatarConstant& avatar)

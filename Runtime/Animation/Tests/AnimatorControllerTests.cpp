@@ -125,12 +125,29 @@ protected:
         }
         if (m_Root != nullptr)
             DestroyObjectHighLevel(m_Root, true);
+        if (m_BuiltSet != nullptr)
+        {
+            if (m_Controller != nullptr)
+                m_Controller->builtSet = nullptr;
+            DestroyAnimationSetBindings(m_BuiltSet, m_Allocator);
+        }
         if (m_Controller != nullptr)
             DestroySingleObject(m_Controller);
         m_Clips.clear();
         m_World.reset();
     }
 
+    // The controller answers a set built from its clips, freed after the
+    // Animator.
+    AnimationSetBindings* AnswerBuiltSet()
+    {
+        dynamic_array<AnimationClip*> clips(MemLabel::TempAlloc);
+        for (auto& clip : m_Clips)
+            clips.push_back(clip->clip);
+        m_BuiltSet = CreateAnimationSetBindings(clips, m_Allocator);
+        m_Controller->builtSet = m_BuiltSet;
+        return m_BuiltSet;
+    }
     AnimatorControllerPlayable* MakePlayable(RuntimeAnimatorController* controller)
     {
         auto* playable = AnimatorControllerPlayable::Create(
@@ -177,6 +194,7 @@ protected:
     FrameData m_Frame;
     GameObject* m_Root = nullptr;
     Transform* m_Child = nullptr;
+    AnimationSetBindings* m_BuiltSet = nullptr;
 };
 
 // ---- Controller playable ----
@@ -466,12 +484,11 @@ TEST_F(AnimatorControllerTest, WithoutAvatarDataTheAnimatorBuildsNoControllerPla
 TEST_F(AnimatorControllerTest, AControllersBuiltSetBindsItsAnimatorsCurves)
 {
     m_Controller->SetDescription(GoController());
-    dynamic_array<AnimationClip*> clips(MemLabel::TempAlloc);
-    for (auto& clip : m_Clips)
-        clips.push_back(clip->clip);
-    AnimationSetBindings* built = CreateAnimationSetBindings(clips, m_Allocator);
-    m_Controller->builtSet = built;
+    AnimationSetBindings* built = AnswerBuiltSet();
     Animator& animator = MakeAnimator();
+    m_Controller->watched = &animator;
+    animator.Rebind(false);
+    EXPECT_EQ(std::vector<bool>{true}, m_Controller->curvesBoundWhenAsked) << "the curves bind before the controller playable is set up";
     ASSERT_TRUE(animator.IsInitialized());
     EXPECT_EQ(built, animator.GetBindingOutput()->memory->set) << "the controller's set, not one of the Animator's";
     ASSERT_EQ(3u, animator.GetAnimationClips().size()) << "the controller's clips in clip order";
@@ -482,8 +499,23 @@ TEST_F(AnimatorControllerTest, AControllersBuiltSetBindsItsAnimatorsCurves)
     DestroyObjectHighLevel(m_Root, true);
     m_Root = nullptr;
     EXPECT_TRUE(m_Clips[0]->clip->GetUsers().empty()) << "a destroyed Animator leaves its clips";
-    m_Controller->builtSet = nullptr;
-    DestroyAnimationSetBindings(built, m_Allocator);
+}
+
+// Layer 0 has no mask and always moves the root; layer 1 plays clips 0 and 1
+// without root curves, layer 2 also clip 2, which has one.
+TEST_F(AnimatorControllerTest, TheControllerConstantFlagsTheLayersThatMoveTheRoot)
+{
+    ControllerDescription description = GoController(3);
+    description.stateMachines[2].states = {ClipState("A", 0), ClipState("B", 2)};
+    m_Controller->SetDescription(description);
+    const_cast<vorbelt::ClipConstant&>(m_Clips[2]->blob.Root<vorbelt::ClipConstant>()).m_HumanCurveIndex[0] = 0;
+    AnswerBuiltSet();
+    Animator& animator = MakeAnimator();
+    ASSERT_TRUE(animator.IsInitialized());
+    const AnimatorMemory& memory = *animator.GetBindingOutput()->memory;
+    EXPECT_EQ(m_Controller->Constant(), memory.controller);
+    ASSERT_EQ(3u, memory.layerCount);
+    EXPECT_EQ((std::vector<uint8_t>{1, 0, 1}), std::vector<uint8_t>(memory.rootMotionLayers, memory.rootMotionLayers + 3));
 }
 
 TEST_F(AnimatorControllerTest, AClipsChangeOrDestructionReachesItsAnimator)

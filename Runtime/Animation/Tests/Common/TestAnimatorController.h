@@ -51,7 +51,12 @@ public:
     }
     AnimationSetBindings* GetAnimationSetBindings() override { return builtSet != nullptr ? builtSet : &set; }
     const dynamic_array<InstanceID>& GetAnimationClipIDs() const override { return clips; }
-    const dynamic_array<InstanceID>& GetStateMachineBehaviourIDs() const override { return behaviours; }
+    const dynamic_array<InstanceID>& GetStateMachineBehaviourIDs() const override
+    {
+        if (watched != nullptr)
+            curvesBoundWhenAsked.push_back(watched->GetBindingOutput() != nullptr);
+        return behaviours;
+    }
     bool CanRunInJobs() const override { return jobs; }
     // The behaviour map of ranges and indices, when it has ranges.
     int32_t ControllerQuery(int32_t query, void* data) override
@@ -70,6 +75,10 @@ public:
     AnimationSetBindings set;
     // A set built from the clips, answered in place of set; owned by the test.
     AnimationSetBindings* builtSet = nullptr;
+    // Per behaviour query of a controller playable: whether the watched
+    // Animator's curves were bound by then.
+    const Animator* watched = nullptr;
+    mutable std::vector<bool> curvesBoundWhenAsked;
     bool answersConstant = true;
     bool jobs = true;
 
