@@ -67,7 +67,7 @@ TextMeshGenerator::TextMeshGenerator(const UTF16String& text, FontContent& font,
         indices.set_memory_label(MemLabel::DynamicArray);
 }
 
-float TextMeshGenerator::Snap(float value) const
+[[gnu::always_inline]] inline float TextMeshGenerator::Snap(float value) const
 {
     if (!m_Settings.snapToPixels)
         return value;
@@ -492,15 +492,22 @@ void TextMeshGenerator::RememberGlyphsAt(int32_t size, uint32_t style)
     return range.begin != range.end;
 }
 
-[[gnu::always_inline]] inline bool TextMeshGenerator::KerningOffset(int32_t previousChar, uint16_t ch, int32_t size, float& offset)
+TextMeshGenerator::KerningScale TextMeshGenerator::KerningScaleAt(int32_t size) const
+{
+    const int32_t fontSize = FontSizeOf(m_Font);
+    if (m_BaseSize == 0 || size == 0 || fontSize == 0)
+        return {false, 1.0f};
+    return {true, static_cast<float>(size) / static_cast<float>(fontSize)};
+}
+
+[[gnu::always_inline]] inline bool TextMeshGenerator::KerningOffset(int32_t previousChar, uint16_t ch, KerningScale scale, float& offset)
 {
     const KerningTable::Entry* pair = FindKerning(static_cast<uint16_t>(previousChar), ch);
     if (pair == nullptr)
         return false;
     float k = pair->second;
-    const int32_t fontSize = FontSizeOf(m_Font);
-    if (m_BaseSize != 0 && size != 0 && fontSize != 0)
-        k *= static_cast<float>(size) / static_cast<float>(fontSize);
+    if (scale.scaled)
+        k *= scale.factor;
     offset = Snap(k);
     return true;
 }
@@ -522,7 +529,7 @@ bool TextMeshGenerator::LayoutGlyph(int32_t index, uint16_t ch, uint32_t* errorF
     m_Advances[index] = advance;
 
     float k = 0.0f;
-    if (MayKern(!m_Font.m_KerningValues.values.empty(), m_PreviousChar, ch) && KerningOffset(m_PreviousChar, ch, size, k))
+    if (MayKern(!m_Font.m_KerningValues.values.empty(), m_PreviousChar, ch) && KerningOffset(m_PreviousChar, ch, KerningScaleAt(size), k))
     {
         m_Pen.x += k;
         m_LineWidth += k;
@@ -565,6 +572,7 @@ int32_t TextMeshGenerator::LayoutPlainRun(int32_t index, float size, float ascen
     std::bitset<kRememberedGlyphs> remembered = m_Remembered;
     PreparedGlyph* const glyphs = m_Glyphs;
     const bool hasKerning = !m_Font.m_KerningValues.values.empty();
+    const KerningScale kerningScale = KerningScaleAt(glyphSize);
     const float maxWidth = m_Settings.maxWidth;
     const bool wraps = maxWidth > 0.0f;
 
@@ -625,18 +633,19 @@ int32_t TextMeshGenerator::LayoutPlainRun(int32_t index, float size, float ascen
             continue;
         }
 
+        // A glyph prepared before was laid out before: its error bits are in.
         if (!remembered[ch])
         {
             PrepareGlyph(ch, glyphSize, style, glyphs[ch]);
             m_Remembered.set(ch);
             remembered.set(ch);
+            flags |= static_cast<uint32_t>(glyphs[ch].flags);
         }
         const PreparedGlyph& glyph = glyphs[ch];
-        flags |= static_cast<uint32_t>(glyph.flags);
         const float advance = glyph.advance;
         advances[index] = advance;
         float k = 0.0f;
-        if (MayKern(hasKerning, previousChar, ch) && KerningOffset(previousChar, ch, glyphSize, k))
+        if (MayKern(hasKerning, previousChar, ch) && KerningOffset(previousChar, ch, kerningScale, k))
         {
             penX += k;
             lineWidth += k;
@@ -799,7 +808,10 @@ bool TextMeshGenerator::FinishLine(int32_t index, int32_t first, int32_t end, bo
     const float ascent = Snap(Scaled(m_Font.m_Ascent, size));
     const float descent = Snap(Scaled(m_Font.m_Descent, size));
     const float spacing = Snap(Scaled(lineSpacingMetric, size));
-    height = m_Lines.empty() ? ascent : Snap(m_Settings.lineSpacing * (spacing - (ascent - descent) + (ascent - m_PreviousDescent)));
+    // A local, as the reference could alias the arrays the loops store to.
+    const float lineHeight =
+        m_Lines.empty() ? ascent : Snap(m_Settings.lineSpacing * (spacing - (ascent - descent) + (ascent - m_PreviousDescent)));
+    height = lineHeight;
     if (aligned)
     {
         // The exact sums of the two moves: a signed zero may not be folded.
@@ -811,7 +823,7 @@ bool TextMeshGenerator::FinishLine(int32_t index, int32_t first, int32_t end, bo
         for (int32_t c = first; c < end; ++c)
         {
             QuadCorners& q = corners[c];
-            q = {(q.x0 + dx) + 0.0f, (q.x1 + dx) + 0.0f, (q.y0 + 0.0f) + height, (q.y1 + 0.0f) + height};
+            q = {(q.x0 + dx) + 0.0f, (q.x1 + dx) + 0.0f, (q.y0 + 0.0f) + lineHeight, (q.y1 + 0.0f) + lineHeight};
             if (c < written)
                 WriteQuad(c, q);
         }
@@ -821,12 +833,12 @@ bool TextMeshGenerator::FinishLine(int32_t index, int32_t first, int32_t end, bo
         {
             Vector2f& cursor = cursors[c];
             cursor.x = (cursor.x + dx) + 0.0f;
-            cursor.y = (cursor.y + 0.0f) + height;
+            cursor.y = (cursor.y + 0.0f) + lineHeight;
         }
     }
     else
-        Move(first, end, 0.0f, height);
-    m_Pen.y += height;
+        Move(first, end, 0.0f, lineHeight);
+    m_Pen.y += lineHeight;
     WritePositions(end);
 
     if (m_Pen.y - descent > m_Settings.maxHeight)

@@ -188,8 +188,16 @@ private:
     const PreparedGlyph& RememberedGlyph(uint16_t ch, int32_t size, uint32_t style);
     // False when the pair is surely not in the kerning table.
     bool MayKern(bool hasKerning, int32_t previousChar, uint16_t ch) const;
-    // The snapped kerning offset of the pair at the size; false without one.
-    bool KerningOffset(int32_t previous, uint16_t ch, int32_t size, float& offset);
+    // Kerning offsets are scaled to the size when the base size, the size
+    // and the font's size are all set.
+    struct KerningScale
+    {
+        bool scaled;
+        float factor;
+    };
+    KerningScale KerningScaleAt(int32_t size) const;
+    // The snapped kerning offset of the pair; false without one.
+    bool KerningOffset(int32_t previous, uint16_t ch, KerningScale scale, float& offset);
     // The first kerning entry of the pair, searching only the entries whose
     // first character is an ASCII first's (found once a text).
     const std::pair<std::pair<uint16_t, uint16_t>, float>* FindKerning(uint16_t first, uint16_t second);
