@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Objects/Object.h"
@@ -573,13 +574,14 @@ int32_t TextMeshGenerator::LayoutPlainRun(int32_t index, float size, float ascen
     PreparedGlyph* const glyphs = m_Glyphs;
     const bool hasKerning = !m_Font.m_KerningValues.values.empty();
     const KerningScale kerningScale = KerningScaleAt(glyphSize);
-    const float maxWidth = m_Settings.maxWidth;
-    const bool wraps = maxWidth > 0.0f;
+    // Without wrapping no pen passes the limit.
+    const float wrapWidth = m_Settings.maxWidth > 0.0f ? m_Settings.maxWidth : std::numeric_limits<float>::infinity();
 
     // Locals, as the stores into the float arrays below could otherwise
     // alias the members and force them through memory at each character.
     float penX = m_Pen.x;
     float penY = m_Pen.y;
+    float cursorY = penY - ascent;
     float lineWidth = m_LineWidth;
     float wordWidth = m_WordWidth;
     float wordStartX = m_WordStartX;
@@ -588,6 +590,7 @@ int32_t TextMeshGenerator::LayoutPlainRun(int32_t index, float size, float ascen
     int32_t lineContentEnd = m_LineContentEnd;
     int32_t previousChar = m_PreviousChar;
     size_t indexCount = indices.size();
+    uint16_t* triangles = indices.data();
     uint32_t flags = 0;
     Vector2f* const cursors = m_CursorPositions.data();
     float* const advances = m_Advances.data();
@@ -619,7 +622,7 @@ int32_t TextMeshGenerator::LayoutPlainRun(int32_t index, float size, float ascen
         if (ch >= kRememberedGlyphs || ch == kTab || ch == kLineBreak)
             break;
         sizes[index] = size;
-        cursors[index] = Vector2f(penX, penY - ascent);
+        cursors[index] = Vector2f(penX, cursorY);
         if (ch == kSpace)
         {
             corners[index] = {penX, penX + spaceAdvance, penY, penY};
@@ -658,9 +661,8 @@ int32_t TextMeshGenerator::LayoutPlainRun(int32_t index, float size, float ascen
         const uint64_t lanes = static_cast<uint64_t>(index) * 4u;
         const uint64_t head = kTrianglesHead + lanes * 0x0001000100010001ull;
         const uint32_t tail = kTrianglesTail + static_cast<uint32_t>(lanes) * 0x00010001u;
-        uint16_t* triangles = indices.data() + indexCount;
-        std::memcpy(triangles, &head, sizeof(head));
-        std::memcpy(triangles + 4, &tail, sizeof(tail));
+        std::memcpy(triangles + indexCount, &head, sizeof(head));
+        std::memcpy(triangles + indexCount + 4, &tail, sizeof(tail));
         indexCount += 6;
 
         if (whiteSpaceCount > 0)
@@ -669,19 +671,21 @@ int32_t TextMeshGenerator::LayoutPlainRun(int32_t index, float size, float ascen
             wordStart = index;
             wordStartX = penX;
         }
-        if (wraps && penX + advance > maxWidth)
+        if (penX + advance > wrapWidth)
         {
             store(index + 1);
             if (!Wrap(index))
                 return -1;
             penX = m_Pen.x;
             penY = m_Pen.y;
+            cursorY = penY - ascent;
             lineWidth = m_LineWidth;
             wordWidth = m_WordWidth;
             wordStartX = m_WordStartX;
             wordStart = m_WordStart;
             lineContentEnd = m_LineContentEnd;
             indexCount = indices.size();
+            triangles = indices.data();
             flags = 0;
         }
         wordWidth += advance;
