@@ -157,10 +157,10 @@ void TextMeshGenerator::Generate()
         m_Count = kMaxCharacters;
     }
     const size_t entries = static_cast<size_t>(m_Count) + 1;
-    m_CursorPositions.resize_initialized(entries, Vector2f(0.0f, 0.0f));
+    // Every entry is written as the layout passes its character.
+    m_CursorPositions.resize_for_overwrite(entries);
     m_Corners.resize_uninitialized(entries);
     m_CornersEnd = m_PositionsWritten = 0;
-    // Every entry is written as the layout passes its character.
     m_Advances.resize_uninitialized(entries);
     m_Sizes.resize_uninitialized(entries);
     // Most texts draw every character with the first material.
@@ -808,10 +808,20 @@ bool TextMeshGenerator::FinishLine(int32_t index, int32_t first, int32_t end, bo
         largests[0] = std::max(largests[0], sizes[at]);
     const float largest = std::max(std::max(largests[0], largests[1]), std::max(largests[2], largests[3]));
     const float size = static_cast<float>(TruncateToInt(largest));
-    const float lineSpacingMetric = m_Font.m_Owner != nullptr ? m_Font.m_Owner->GetLineSpacing() : 0.0f;
-    const float ascent = Snap(Scaled(m_Font.m_Ascent, size));
-    const float descent = Snap(Scaled(m_Font.m_Descent, size));
-    const float spacing = Snap(Scaled(lineSpacingMetric, size));
+    // Lines mostly share their size: its metrics are found once.
+    if (!m_LineMetricsKnown || m_LineMetrics.size != size)
+    {
+        const float lineSpacingMetric = m_Font.m_Owner != nullptr ? m_Font.m_Owner->GetLineSpacing() : 0.0f;
+        m_LineMetrics.size = size;
+        m_LineMetrics.ascent = Snap(Scaled(m_Font.m_Ascent, size));
+        m_LineMetrics.descent = Snap(Scaled(m_Font.m_Descent, size));
+        m_LineMetrics.spacing = Snap(Scaled(lineSpacingMetric, size));
+        m_LineMetrics.height = TruncateToInt(Scaled(lineSpacingMetric, size));
+        m_LineMetricsKnown = true;
+    }
+    const float ascent = m_LineMetrics.ascent;
+    const float descent = m_LineMetrics.descent;
+    const float spacing = m_LineMetrics.spacing;
     // A local, as the reference could alias the arrays the loops store to.
     const float lineHeight =
         m_Lines.empty() ? ascent : Snap(m_Settings.lineSpacing * (spacing - (ascent - descent) + (ascent - m_PreviousDescent)));
@@ -887,7 +897,7 @@ bool TextMeshGenerator::FinishLine(int32_t index, int32_t first, int32_t end, bo
     m_PreviousDescent = descent;
     UILineInfo line;
     line.startCharIdx = m_LineStart;
-    line.height = TruncateToInt(Scaled(lineSpacingMetric, size));
+    line.height = m_LineMetrics.height;
     line.topY = m_Pen.y - ascent;
     m_Lines.push_back(line);
     return true;

@@ -232,6 +232,17 @@ private:
     float m_WordWidth = 0.0f;
     float m_LargestLineWidth = 0.0f;
     float m_PreviousDescent = 0.0f;
+    // The metrics of the last finished line's size.
+    struct LineMetrics
+    {
+        float size;
+        float ascent;
+        float descent;
+        float spacing;
+        int32_t height;
+    };
+    LineMetrics m_LineMetrics{};
+    bool m_LineMetricsKnown = false;
     float m_MinY = FLT_MAX;
     float m_MaxY = 0.0f;
 };
