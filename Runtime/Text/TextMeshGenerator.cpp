@@ -35,6 +35,19 @@ bool IsOpening(const RichTextTag& tag)
 {
     return (tag.flags & RichTextTag::kClosing) == 0;
 }
+
+// A space: a run of white space starting ends the line's content before it;
+// the widths and the pen move on, and the next word starts afresh.
+[[gnu::always_inline]] inline void AdvanceSpace(int32_t index, float advance, int32_t& whiteSpaceCount, int32_t& lineContentEnd,
+                                                float& lineWidth, float& wordWidth, float& penX)
+{
+    if (whiteSpaceCount == 0)
+        lineContentEnd = index - 1;
+    ++whiteSpaceCount;
+    lineWidth += advance;
+    wordWidth = 0.0f;
+    penX += advance;
+}
 } // namespace
 
 UIVertex MakeDefaultUIVertex()
@@ -165,6 +178,8 @@ void TextMeshGenerator::Generate()
     m_Sizes.resize_uninitialized(entries);
     // Most texts draw every character with the first material.
     m_Indices[0].reserve(static_cast<size_t>(m_Count) * 6);
+    // A paragraph's lines in one allocation rather than four doublings.
+    m_Lines.reserve(16);
     m_WritePosition = 0;
     m_Fits = true;
 }
@@ -427,7 +442,8 @@ void TextMeshGenerator::PrepareGlyph(uint16_t ch, int32_t size, uint32_t style, 
     }
 }
 
-const KerningTable::Entry* TextMeshGenerator::FindKerning(uint16_t first, uint16_t second)
+// Inlined: letters beginning pairs are common, and the call cost more than the search.
+[[gnu::always_inline]] inline const KerningTable::Entry* TextMeshGenerator::FindKerning(uint16_t first, uint16_t second)
 {
     const KerningTable& kerning = m_Font.m_KerningValues;
     if (first >= kRememberedGlyphs)
@@ -435,7 +451,7 @@ const KerningTable::Entry* TextMeshGenerator::FindKerning(uint16_t first, uint16
     const auto begin = kerning.values.begin();
     const auto end = kerning.values.end();
     const auto byFirst = [](const KerningTable::Entry& entry, uint32_t key) { return entry.first.first < key; };
-    if (!m_KerningRangeKnown.test(first))
+    if (!m_KerningRangeKnown[first])
     {
         const auto from = std::lower_bound(begin, end, static_cast<uint32_t>(first), byFirst);
         const auto to = std::lower_bound(from, end, static_cast<uint32_t>(first) + 1, byFirst);
@@ -627,12 +643,7 @@ int32_t TextMeshGenerator::LayoutPlainRun(int32_t index, float size, float ascen
         {
             corners[index] = {penX, penX + spaceAdvance, penY, penY};
             advances[index] = spaceAdvance;
-            if (whiteSpaceCount == 0)
-                lineContentEnd = index - 1;
-            ++whiteSpaceCount;
-            lineWidth += spaceAdvance;
-            wordWidth = 0.0f;
-            penX += spaceAdvance;
+            AdvanceSpace(index, spaceAdvance, whiteSpaceCount, lineContentEnd, lineWidth, wordWidth, penX);
             continue;
         }
 
@@ -716,12 +727,7 @@ void TextMeshGenerator::LayoutSpace(int32_t index)
     const float advance = SpaceAdvance(m_Formats.Top());
     WriteEmptyQuad(index, m_Pen.x, m_Pen.x + advance);
     m_Advances[index] = advance;
-    if (m_WhiteSpaceCount == 0)
-        m_LineContentEnd = index - 1;
-    ++m_WhiteSpaceCount;
-    m_LineWidth += advance;
-    m_WordWidth = 0.0f;
-    m_Pen.x += advance;
+    AdvanceSpace(index, advance, m_WhiteSpaceCount, m_LineContentEnd, m_LineWidth, m_WordWidth, m_Pen.x);
 }
 
 bool TextMeshGenerator::LayoutTab(int32_t index)
