@@ -1,8 +1,11 @@
 #include "Runtime/Text/TextMeshGenerator.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Objects/Object.h"
@@ -18,6 +21,10 @@ namespace
 constexpr uint16_t kTab = 9;
 constexpr uint16_t kLineBreak = 10;
 constexpr uint16_t kSpace = 32;
+// A quad's triangles 1 2 0 and 2 3 0 as 16-bit lanes, the first in the low bits.
+static_assert(std::endian::native == std::endian::little);
+constexpr uint64_t kTrianglesHead = 1ull | (2ull << 16) | (0ull << 32) | (2ull << 48);
+constexpr uint32_t kTrianglesTail = 3u | (0u << 16);
 
 int32_t FontSizeOf(const FontContent& font)
 {
@@ -27,6 +34,19 @@ int32_t FontSizeOf(const FontContent& font)
 bool IsOpening(const RichTextTag& tag)
 {
     return (tag.flags & RichTextTag::kClosing) == 0;
+}
+
+// A space: a run of white space starting ends the line's content before it;
+// the widths and the pen move on, and the next word starts afresh.
+[[gnu::always_inline]] inline void AdvanceSpace(int32_t index, float advance, int32_t& whiteSpaceCount, int32_t& lineContentEnd,
+                                                float& lineWidth, float& wordWidth, float& penX)
+{
+    if (whiteSpaceCount == 0)
+        lineContentEnd = index - 1;
+    ++whiteSpaceCount;
+    lineWidth += advance;
+    wordWidth = 0.0f;
+    penX += advance;
 }
 } // namespace
 
@@ -61,7 +81,7 @@ TextMeshGenerator::TextMeshGenerator(const UTF16String& text, FontContent& font,
         indices.set_memory_label(MemLabel::DynamicArray);
 }
 
-float TextMeshGenerator::Snap(float value) const
+[[gnu::always_inline]] inline float TextMeshGenerator::Snap(float value) const
 {
     if (!m_Settings.snapToPixels)
         return value;
@@ -150,13 +170,16 @@ void TextMeshGenerator::Generate()
         m_Count = kMaxCharacters;
     }
     const size_t entries = static_cast<size_t>(m_Count) + 1;
-    m_CursorPositions.resize_initialized(entries, Vector2f(0.0f, 0.0f));
+    // Every entry is written as the layout passes its character.
+    m_CursorPositions.resize_for_overwrite(entries);
     m_Corners.resize_uninitialized(entries);
     m_CornersEnd = m_PositionsWritten = 0;
-    m_Advances.resize_initialized(entries, 0.0f);
-    m_Sizes.resize_initialized(entries, 0.0f);
+    m_Advances.resize_uninitialized(entries);
+    m_Sizes.resize_uninitialized(entries);
     // Most texts draw every character with the first material.
     m_Indices[0].reserve(static_cast<size_t>(m_Count) * 6);
+    // A paragraph's lines in one allocation rather than four doublings.
+    m_Lines.reserve(16);
     m_WritePosition = 0;
     m_Fits = true;
 }
@@ -173,18 +196,38 @@ void TextMeshGenerator::WriteEmptyQuad(int32_t index, float x0, float x1)
     SetCorners(index, x0, x1, m_Pen.y, m_Pen.y);
 }
 
+[[gnu::always_inline]] inline void TextMeshGenerator::WriteQuad(int32_t index, const QuadCorners& q)
+{
+    UIVertex* quad = Quad(index);
+    // x and y of a vertex in one store.
+    const float corners[4][2] = {{q.x0, q.y0}, {q.x1, q.y0}, {q.x1, q.y1}, {q.x0, q.y1}};
+    for (int32_t v = 0; v < 4; ++v)
+    {
+        std::memcpy(&quad[v].position.x, corners[v], sizeof(corners[v]));
+        quad[v].position.z = 0.0f;
+    }
+    // The plain runs' glyphs get their texture corners and colour here, in
+    // the same pass over the vertices: their glyphs stay prepared, as the
+    // format no longer changes.
+    if (index < m_PlainFrom || index >= m_Count)
+        return;
+    const uint16_t ch = m_Text.GetData()[index];
+    if (ch >= kRememberedGlyphs || ch == kTab || ch == kLineBreak || ch == kSpace)
+        return;
+    const PreparedGlyph& glyph = m_Glyphs[ch];
+    const ColorRGBA32 color = m_PlainColor;
+    for (int32_t v = 0; v < 4; ++v)
+    {
+        quad[v].uv0 = glyph.uv[v];
+        quad[v].color = color;
+    }
+}
+
 void TextMeshGenerator::WritePositions(int32_t end)
 {
     end = std::min(end, m_CornersEnd);
     for (int32_t c = m_PositionsWritten; c < end; ++c)
-    {
-        const QuadCorners& q = m_Corners[static_cast<size_t>(c)];
-        UIVertex* quad = Quad(c);
-        quad[0].position = Vector3f(q.x0, q.y0, 0.0f);
-        quad[1].position = Vector3f(q.x1, q.y0, 0.0f);
-        quad[2].position = Vector3f(q.x1, q.y1, 0.0f);
-        quad[3].position = Vector3f(q.x0, q.y1, 0.0f);
-    }
+        WriteQuad(c, m_Corners[static_cast<size_t>(c)]);
     m_PositionsWritten = std::max(m_PositionsWritten, end);
 }
 
@@ -249,7 +292,16 @@ bool TextMeshGenerator::LayoutAll(uint32_t* errorFlags)
             }
         }
         else
+        {
+            if (i < count)
+            {
+                const int32_t next = LayoutPlainRun(i, size, ascent, errorFlags);
+                if (next < 0)
+                    return false;
+                i = next;
+            }
             m_Sizes[i] = size;
+        }
         // The end of the text always finishes the last line.
         const uint16_t ch = i < count ? text[i] : kLineBreak;
         m_CursorPositions[i] = Vector2f(m_Pen.x, m_Pen.y - ascent);
@@ -390,7 +442,8 @@ void TextMeshGenerator::PrepareGlyph(uint16_t ch, int32_t size, uint32_t style, 
     }
 }
 
-const KerningTable::Entry* TextMeshGenerator::FindKerning(uint16_t first, uint16_t second)
+// Inlined: letters beginning pairs are common, and the call cost more than the search.
+[[gnu::always_inline]] inline const KerningTable::Entry* TextMeshGenerator::FindKerning(uint16_t first, uint16_t second)
 {
     const KerningTable& kerning = m_Font.m_KerningValues;
     if (first >= kRememberedGlyphs)
@@ -398,12 +451,17 @@ const KerningTable::Entry* TextMeshGenerator::FindKerning(uint16_t first, uint16
     const auto begin = kerning.values.begin();
     const auto end = kerning.values.end();
     const auto byFirst = [](const KerningTable::Entry& entry, uint32_t key) { return entry.first.first < key; };
-    if (!m_KerningRangeKnown.test(first))
+    if (!m_KerningRangeKnown[first])
     {
         const auto from = std::lower_bound(begin, end, static_cast<uint32_t>(first), byFirst);
         const auto to = std::lower_bound(from, end, static_cast<uint32_t>(first) + 1, byFirst);
         m_KerningRanges[first] = {static_cast<uint32_t>(from - begin), static_cast<uint32_t>(to - begin)};
         m_KerningRangeKnown.set(first);
+        for (auto entry = from; entry != to; ++entry)
+        {
+            if (entry->first.second < kRememberedGlyphs)
+                m_KerningSeconds[first].set(entry->first.second);
+        }
     }
     const KerningRange range = m_KerningRanges[first];
     if (range.begin == range.end)
@@ -414,6 +472,63 @@ const KerningTable::Entry* TextMeshGenerator::FindKerning(uint16_t first, uint16
     return found != rangeEnd && found->first.second == second ? &*found : nullptr;
 }
 
+void TextMeshGenerator::RememberGlyphsAt(int32_t size, uint32_t style)
+{
+    if (size != m_RememberedSize || style != m_RememberedStyle)
+    {
+        m_RememberedSize = size;
+        m_RememberedStyle = style;
+        m_Remembered.reset();
+    }
+}
+
+[[gnu::always_inline]] inline const TextMeshGenerator::PreparedGlyph& TextMeshGenerator::RememberedGlyph(uint16_t ch, int32_t size,
+                                                                                                         uint32_t style)
+{
+    // A text repeats its letters: each is prepared once a size and style.
+    RememberGlyphsAt(size, style);
+    if (!m_Remembered.test(ch))
+    {
+        PrepareGlyph(ch, size, style, m_Glyphs[ch]);
+        m_Remembered.set(ch);
+    }
+    return m_Glyphs[ch];
+}
+
+// Most pairs are not in the table: once the previous ASCII character's
+// range is known, they are ruled out without a search.
+[[gnu::always_inline]] inline bool TextMeshGenerator::MayKern(bool hasKerning, int32_t previousChar, uint16_t ch) const
+{
+    if (!hasKerning || previousChar == -1)
+        return false;
+    if (previousChar >= kRememberedGlyphs || !m_KerningRangeKnown[static_cast<size_t>(previousChar)])
+        return true;
+    if (ch < kRememberedGlyphs)
+        return m_KerningSeconds[previousChar][ch];
+    const KerningRange& range = m_KerningRanges[previousChar];
+    return range.begin != range.end;
+}
+
+TextMeshGenerator::KerningScale TextMeshGenerator::KerningScaleAt(int32_t size) const
+{
+    const int32_t fontSize = FontSizeOf(m_Font);
+    if (m_BaseSize == 0 || size == 0 || fontSize == 0)
+        return {false, 1.0f};
+    return {true, static_cast<float>(size) / static_cast<float>(fontSize)};
+}
+
+[[gnu::always_inline]] inline bool TextMeshGenerator::KerningOffset(int32_t previousChar, uint16_t ch, KerningScale scale, float& offset)
+{
+    const KerningTable::Entry* pair = FindKerning(static_cast<uint16_t>(previousChar), ch);
+    if (pair == nullptr)
+        return false;
+    float k = pair->second;
+    if (scale.scaled)
+        k *= scale.factor;
+    offset = Snap(k);
+    return true;
+}
+
 bool TextMeshGenerator::LayoutGlyph(int32_t index, uint16_t ch, uint32_t* errorFlags)
 {
     const TextFormat& format = m_Formats.Top();
@@ -422,21 +537,7 @@ bool TextMeshGenerator::LayoutGlyph(int32_t index, uint16_t ch, uint32_t* errorF
     PreparedGlyph local;
     const PreparedGlyph* glyph = &local;
     if (ch < kRememberedGlyphs)
-    {
-        // A text repeats its letters: each is prepared once a size and style.
-        if (size != m_RememberedSize || style != m_RememberedStyle)
-        {
-            m_RememberedSize = size;
-            m_RememberedStyle = style;
-            m_Remembered.reset();
-        }
-        if (!m_Remembered.test(ch))
-        {
-            PrepareGlyph(ch, size, style, m_Glyphs[ch]);
-            m_Remembered.set(ch);
-        }
-        glyph = &m_Glyphs[ch];
-    }
+        glyph = &RememberedGlyph(ch, size, style);
     else
         PrepareGlyph(ch, size, style, local);
     if (errorFlags != nullptr)
@@ -444,24 +545,12 @@ bool TextMeshGenerator::LayoutGlyph(int32_t index, uint16_t ch, uint32_t* errorF
     const float advance = glyph->advance;
     m_Advances[index] = advance;
 
-    // Most letters begin no pair: once their empty range is known, the
-    // search is not called for them.
-    const uint16_t previous = static_cast<uint16_t>(m_PreviousChar);
-    const bool beginsNoPair = previous < kRememberedGlyphs && m_KerningRangeKnown.test(previous) &&
-                              m_KerningRanges[previous].begin == m_KerningRanges[previous].end;
-    if (!m_Font.m_KerningValues.values.empty() && m_PreviousChar != -1 && !beginsNoPair)
+    float k = 0.0f;
+    if (MayKern(!m_Font.m_KerningValues.values.empty(), m_PreviousChar, ch) && KerningOffset(m_PreviousChar, ch, KerningScaleAt(size), k))
     {
-        if (const KerningTable::Entry* pair = FindKerning(previous, ch))
-        {
-            float k = pair->second;
-            const int32_t fontSize = FontSizeOf(m_Font);
-            if (m_BaseSize != 0 && size != 0 && fontSize != 0)
-                k *= static_cast<float>(size) / static_cast<float>(fontSize);
-            k = Snap(k);
-            m_Pen.x += k;
-            m_LineWidth += k;
-            m_WordWidth += k;
-        }
+        m_Pen.x += k;
+        m_LineWidth += k;
+        m_WordWidth += k;
     }
 
     UIVertex* quad = Quad(index);
@@ -479,9 +568,148 @@ bool TextMeshGenerator::LayoutGlyph(int32_t index, uint16_t ch, uint32_t* errorF
     return true;
 }
 
-void TextMeshGenerator::LayoutSpace(int32_t index)
+int32_t TextMeshGenerator::LayoutPlainRun(int32_t index, float size, float ascent, uint32_t* errorFlags)
 {
+    const UTF16Char* text = m_Text.GetData();
+    const int32_t count = m_Count;
     const TextFormat& format = m_Formats.Top();
+    const int32_t glyphSize = format.size;
+    const uint32_t style = static_cast<uint32_t>(format.style);
+    if (m_PlainFrom > index)
+    {
+        m_PlainFrom = index;
+        m_PlainColor = format.color;
+    }
+    dynamic_array<uint16_t>& indices = m_Indices[format.material];
+    // Room for the run's triangles up front, so that a glyph only stores them.
+    if (!indices.reserve(indices.size() + static_cast<size_t>(count - index) * 6))
+        return index;
+    const float spaceAdvance = SpaceAdvance(format);
+    RememberGlyphsAt(glyphSize, style);
+    std::bitset<kRememberedGlyphs> remembered = m_Remembered;
+    PreparedGlyph* const glyphs = m_Glyphs;
+    const bool hasKerning = !m_Font.m_KerningValues.values.empty();
+    const KerningScale kerningScale = KerningScaleAt(glyphSize);
+    // Without wrapping no pen passes the limit.
+    const float wrapWidth = m_Settings.maxWidth > 0.0f ? m_Settings.maxWidth : std::numeric_limits<float>::infinity();
+
+    // Locals, as the stores into the float arrays below could otherwise
+    // alias the members and force them through memory at each character.
+    float penX = m_Pen.x;
+    float penY = m_Pen.y;
+    float cursorY = penY - ascent;
+    float lineWidth = m_LineWidth;
+    float wordWidth = m_WordWidth;
+    float wordStartX = m_WordStartX;
+    int32_t whiteSpaceCount = m_WhiteSpaceCount;
+    int32_t wordStart = m_WordStart;
+    int32_t lineContentEnd = m_LineContentEnd;
+    int32_t previousChar = m_PreviousChar;
+    size_t indexCount = indices.size();
+    uint16_t* triangles = indices.data();
+    uint32_t flags = 0;
+    Vector2f* const cursors = m_CursorPositions.data();
+    float* const advances = m_Advances.data();
+    float* const sizes = m_Sizes.data();
+    QuadCorners* const corners = m_Corners.data();
+
+    // The members as the slow path and the wrap read them, with the quads
+    // set up to quadsEnd.
+    const auto store = [&](int32_t quadsEnd)
+    {
+        m_Pen.x = penX;
+        m_LineWidth = lineWidth;
+        m_WordWidth = wordWidth;
+        m_WordStartX = wordStartX;
+        m_WhiteSpaceCount = whiteSpaceCount;
+        m_WordStart = wordStart;
+        m_LineContentEnd = lineContentEnd;
+        m_PreviousChar = previousChar;
+        indices.resize_uninitialized(indexCount);
+        m_CornersEnd = std::max(m_CornersEnd, quadsEnd);
+        m_WritePosition = std::max(m_WritePosition, quadsEnd * 4);
+        if (errorFlags != nullptr)
+            *errorFlags |= flags;
+    };
+
+    for (; index < count; ++index)
+    {
+        const uint16_t ch = text[index];
+        if (ch >= kRememberedGlyphs || ch == kTab || ch == kLineBreak)
+            break;
+        sizes[index] = size;
+        cursors[index] = Vector2f(penX, cursorY);
+        if (ch == kSpace)
+        {
+            corners[index] = {penX, penX + spaceAdvance, penY, penY};
+            advances[index] = spaceAdvance;
+            AdvanceSpace(index, spaceAdvance, whiteSpaceCount, lineContentEnd, lineWidth, wordWidth, penX);
+            continue;
+        }
+
+        // A glyph prepared before was laid out before: its error bits are in.
+        if (!remembered[ch])
+        {
+            PrepareGlyph(ch, glyphSize, style, glyphs[ch]);
+            m_Remembered.set(ch);
+            remembered.set(ch);
+            flags |= static_cast<uint32_t>(glyphs[ch].flags);
+        }
+        const PreparedGlyph& glyph = glyphs[ch];
+        const float advance = glyph.advance;
+        advances[index] = advance;
+        float k = 0.0f;
+        if (MayKern(hasKerning, previousChar, ch) && KerningOffset(previousChar, ch, kerningScale, k))
+        {
+            penX += k;
+            lineWidth += k;
+            wordWidth += k;
+        }
+        // The texture corners and colour go out with the positions.
+        corners[index] = {penX + glyph.left, penX + glyph.right, penY + glyph.top, penY + glyph.bottom};
+        // The six indices as the pattern 1 2 0 2 3 0 plus the quad's first
+        // vertex in every lane (no lane carries: the first stays below 65532).
+        const uint64_t lanes = static_cast<uint64_t>(index) * 4u;
+        const uint64_t head = kTrianglesHead + lanes * 0x0001000100010001ull;
+        const uint32_t tail = kTrianglesTail + static_cast<uint32_t>(lanes) * 0x00010001u;
+        std::memcpy(triangles + indexCount, &head, sizeof(head));
+        std::memcpy(triangles + indexCount + 4, &tail, sizeof(tail));
+        indexCount += 6;
+
+        if (whiteSpaceCount > 0)
+        {
+            whiteSpaceCount = 0;
+            wordStart = index;
+            wordStartX = penX;
+        }
+        if (penX + advance > wrapWidth)
+        {
+            store(index + 1);
+            if (!Wrap(index))
+                return -1;
+            penX = m_Pen.x;
+            penY = m_Pen.y;
+            cursorY = penY - ascent;
+            lineWidth = m_LineWidth;
+            wordWidth = m_WordWidth;
+            wordStartX = m_WordStartX;
+            wordStart = m_WordStart;
+            lineContentEnd = m_LineContentEnd;
+            indexCount = indices.size();
+            triangles = indices.data();
+            flags = 0;
+        }
+        wordWidth += advance;
+        penX += advance;
+        lineWidth += advance;
+        previousChar = ch;
+    }
+    store(index);
+    return index;
+}
+
+float TextMeshGenerator::SpaceAdvance(const TextFormat& format)
+{
     const uint32_t style = static_cast<uint32_t>(format.style);
     if (format.size != m_SpaceSize || style != m_SpaceStyle)
     {
@@ -491,15 +719,15 @@ void TextMeshGenerator::LayoutSpace(int32_t index)
         if (const Font* font = m_Font.m_Owner)
             m_SpaceAdvance = Snap(font->GetCharacterAdvance(kSpace, format.size, style, nullptr, m_Settings.glyphScale));
     }
-    const float advance = m_SpaceAdvance;
+    return m_SpaceAdvance;
+}
+
+void TextMeshGenerator::LayoutSpace(int32_t index)
+{
+    const float advance = SpaceAdvance(m_Formats.Top());
     WriteEmptyQuad(index, m_Pen.x, m_Pen.x + advance);
     m_Advances[index] = advance;
-    if (m_WhiteSpaceCount == 0)
-        m_LineContentEnd = index - 1;
-    ++m_WhiteSpaceCount;
-    m_LineWidth += advance;
-    m_WordWidth = 0.0f;
-    m_Pen.x += advance;
+    AdvanceSpace(index, advance, m_WhiteSpaceCount, m_LineContentEnd, m_LineWidth, m_WordWidth, m_Pen.x);
 }
 
 bool TextMeshGenerator::LayoutTab(int32_t index)
@@ -572,37 +800,65 @@ bool TextMeshGenerator::Wrap(int32_t index)
 
 bool TextMeshGenerator::FinishLine(int32_t index, int32_t first, int32_t end, bool aligned, float dx, float& height)
 {
-    float largest = 0.0f;
-    for (int32_t c = first; c < end; ++c)
-        largest = std::max(largest, m_Sizes[c]);
+    // Four running maxima rather than one chain of compares: from 0 up, a
+    // NaN never enters and -0 never wins, so the order cannot matter.
+    const float* sizes = m_Sizes.data();
+    float largests[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    int32_t at = first;
+    for (; at + 4 <= end; at += 4)
+    {
+        for (int32_t k = 0; k < 4; ++k)
+            largests[k] = std::max(largests[k], sizes[at + k]);
+    }
+    for (; at < end; ++at)
+        largests[0] = std::max(largests[0], sizes[at]);
+    const float largest = std::max(std::max(largests[0], largests[1]), std::max(largests[2], largests[3]));
     const float size = static_cast<float>(TruncateToInt(largest));
-    const float lineSpacingMetric = m_Font.m_Owner != nullptr ? m_Font.m_Owner->GetLineSpacing() : 0.0f;
-    const float ascent = Snap(Scaled(m_Font.m_Ascent, size));
-    const float descent = Snap(Scaled(m_Font.m_Descent, size));
-    const float spacing = Snap(Scaled(lineSpacingMetric, size));
-    height = m_Lines.empty() ? ascent : Snap(m_Settings.lineSpacing * (spacing - (ascent - descent) + (ascent - m_PreviousDescent)));
+    // Lines mostly share their size: its metrics are found once.
+    if (!m_LineMetricsKnown || m_LineMetrics.size != size)
+    {
+        const float lineSpacingMetric = m_Font.m_Owner != nullptr ? m_Font.m_Owner->GetLineSpacing() : 0.0f;
+        m_LineMetrics.size = size;
+        m_LineMetrics.ascent = Snap(Scaled(m_Font.m_Ascent, size));
+        m_LineMetrics.descent = Snap(Scaled(m_Font.m_Descent, size));
+        m_LineMetrics.spacing = Snap(Scaled(lineSpacingMetric, size));
+        m_LineMetrics.height = TruncateToInt(Scaled(lineSpacingMetric, size));
+        m_LineMetricsKnown = true;
+    }
+    const float ascent = m_LineMetrics.ascent;
+    const float descent = m_LineMetrics.descent;
+    const float spacing = m_LineMetrics.spacing;
+    // A local, as the reference could alias the arrays the loops store to.
+    const float lineHeight =
+        m_Lines.empty() ? ascent : Snap(m_Settings.lineSpacing * (spacing - (ascent - descent) + (ascent - m_PreviousDescent)));
+    height = lineHeight;
     if (aligned)
     {
         // The exact sums of the two moves: a signed zero may not be folded.
         // Corners and cursors in loops of their own: interleaved, the stores
-        // of one stalled the loads of the next.
+        // of one stalled the loads of the next. The line's quads are written
+        // out as they move when none of them is yet.
         QuadCorners* corners = m_Corners.data();
+        const int32_t written = m_PositionsWritten == first ? std::min(end, m_CornersEnd) : first;
         for (int32_t c = first; c < end; ++c)
         {
             QuadCorners& q = corners[c];
-            q = {(q.x0 + dx) + 0.0f, (q.x1 + dx) + 0.0f, (q.y0 + 0.0f) + height, (q.y1 + 0.0f) + height};
+            q = {(q.x0 + dx) + 0.0f, (q.x1 + dx) + 0.0f, (q.y0 + 0.0f) + lineHeight, (q.y1 + 0.0f) + lineHeight};
+            if (c < written)
+                WriteQuad(c, q);
         }
+        m_PositionsWritten = std::max(m_PositionsWritten, written);
         Vector2f* cursors = m_CursorPositions.data();
         for (int32_t c = first; c < end; ++c)
         {
             Vector2f& cursor = cursors[c];
             cursor.x = (cursor.x + dx) + 0.0f;
-            cursor.y = (cursor.y + 0.0f) + height;
+            cursor.y = (cursor.y + 0.0f) + lineHeight;
         }
     }
     else
-        Move(first, end, 0.0f, height);
-    m_Pen.y += height;
+        Move(first, end, 0.0f, lineHeight);
+    m_Pen.y += lineHeight;
     WritePositions(end);
 
     if (m_Pen.y - descent > m_Settings.maxHeight)
@@ -647,7 +903,7 @@ bool TextMeshGenerator::FinishLine(int32_t index, int32_t first, int32_t end, bo
     m_PreviousDescent = descent;
     UILineInfo line;
     line.startCharIdx = m_LineStart;
-    line.height = TruncateToInt(Scaled(lineSpacingMetric, size));
+    line.height = m_LineMetrics.height;
     line.topY = m_Pen.y - ascent;
     m_Lines.push_back(line);
     return true;

@@ -94,14 +94,22 @@ private:
     // line is placed (or the layout stops), not at each move.
     void SetCorners(int32_t index, float x0, float x1, float y0, float y1);
     void WriteEmptyQuad(int32_t index, float x0, float x1);
-    // Writes the positions of the quads from the first not yet written to end.
+    // Writes the positions of the quads from the first not yet written to end
+    // (and the texture corners and colour of plain glyphs).
     void WritePositions(int32_t end);
     bool LayoutAll(uint32_t* errorFlags);
     void AppendIndices(int32_t index, int32_t material);
     // Applies the tags starting at or before index, moving it past their text.
     bool ApplyTags(int32_t& index);
     bool LayoutGlyph(int32_t index, uint16_t ch, uint32_t* errorFlags);
+    // Once no markup is left the format no longer changes: the ASCII glyphs
+    // and spaces from index on are laid out with the pen, widths and word
+    // state in locals. Returns the first index not laid out (a tab, a line
+    // break, a character beyond ASCII or the end), or -1 when a wrap fails.
+    int32_t LayoutPlainRun(int32_t index, float size, float ascent, uint32_t* errorFlags);
     void LayoutSpace(int32_t index);
+    // The space's snapped advance at the format's size and style.
+    float SpaceAdvance(const TextFormat& format);
     bool LayoutTab(int32_t index);
     bool LayoutLineBreak(int32_t index);
     // Word start, wrap check, widths and pen after a visible character.
@@ -140,10 +148,16 @@ private:
         float y0;
         float y1;
     };
+    // One quad's positions (and a plain glyph's texture corners and colour).
+    void WriteQuad(int32_t index, const QuadCorners& q);
     dynamic_array<QuadCorners> m_Corners{MemLabel::DynamicArray};
     // The quads set so far, and the first whose positions are not written.
     int32_t m_CornersEnd = 0;
     int32_t m_PositionsWritten = 0;
+    // From this index on the format stays as the plain runs found it: the
+    // ASCII glyphs' texture corners and colour are written with the positions.
+    int32_t m_PlainFrom = INT32_MAX;
+    ColorRGBA32 m_PlainColor;
     dynamic_array<Vector2f> m_CursorPositions{MemLabel::DynamicArray};
     dynamic_array<float> m_Advances{MemLabel::DynamicArray};
     dynamic_array<float> m_Sizes{MemLabel::DynamicArray};
@@ -168,6 +182,22 @@ private:
         int32_t flags;
     };
     void PrepareGlyph(uint16_t ch, int32_t size, uint32_t style, PreparedGlyph& glyph) const;
+    // Forgets the prepared ASCII glyphs when the size or style changes.
+    void RememberGlyphsAt(int32_t size, uint32_t style);
+    // The ASCII glyph, prepared once a size and style.
+    const PreparedGlyph& RememberedGlyph(uint16_t ch, int32_t size, uint32_t style);
+    // False when the pair is surely not in the kerning table.
+    bool MayKern(bool hasKerning, int32_t previousChar, uint16_t ch) const;
+    // Kerning offsets are scaled to the size when the base size, the size
+    // and the font's size are all set.
+    struct KerningScale
+    {
+        bool scaled;
+        float factor;
+    };
+    KerningScale KerningScaleAt(int32_t size) const;
+    // The snapped kerning offset of the pair; false without one.
+    bool KerningOffset(int32_t previous, uint16_t ch, KerningScale scale, float& offset);
     // The first kerning entry of the pair, searching only the entries whose
     // first character is an ASCII first's (found once a text).
     const std::pair<std::pair<uint16_t, uint16_t>, float>* FindKerning(uint16_t first, uint16_t second);
@@ -186,6 +216,9 @@ private:
     };
     KerningRange m_KerningRanges[kRememberedGlyphs];
     std::bitset<kRememberedGlyphs> m_KerningRangeKnown;
+    // The ASCII second characters of each known range, so that most pairs
+    // are ruled out without a search.
+    std::bitset<kRememberedGlyphs> m_KerningSeconds[kRememberedGlyphs];
     // The space's snapped advance at a size and style.
     int32_t m_SpaceSize = -1;
     uint32_t m_SpaceStyle = 0;
@@ -199,6 +232,17 @@ private:
     float m_WordWidth = 0.0f;
     float m_LargestLineWidth = 0.0f;
     float m_PreviousDescent = 0.0f;
+    // The metrics of the last finished line's size.
+    struct LineMetrics
+    {
+        float size;
+        float ascent;
+        float descent;
+        float spacing;
+        int32_t height;
+    };
+    LineMetrics m_LineMetrics{};
+    bool m_LineMetricsKnown = false;
     float m_MinY = FLT_MAX;
     float m_MaxY = 0.0f;
 };

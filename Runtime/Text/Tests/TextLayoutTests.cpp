@@ -211,6 +211,55 @@ TEST_F(TextLayoutTest, KerningCrossesSpacesAndLineBreaksAndAnInlineQuadClearsIt)
     EXPECT_EQ(layout.generator->GetIndices(0).size(), 6u * 3);
 }
 
+// Glyph quads get their texture corners and their format's colour, and only
+// those; every other byte of the caller's vertices stays (a best fit lays out
+// into the vertices of its previous try). One letter per quad: w white, r red,
+// z a white glyph the font lacks (texture corners all 0); "." a quad
+// that must keep the marker vertex.
+TEST_F(TextLayoutTest, GlyphQuadsWriteTextureCornersAndColourAndLeaveTheRestOfTheVertices)
+{
+    Font& font = MakeTestFont();
+    struct Case
+    {
+        std::u16string text;
+        std::string quads;
+    };
+    const Case cases[] = {
+        {u"ab cd\tef\ngh", "ww.ww.ww.ww."},
+        {u"<color=#ff0000ff>ab</color> cd", std::string(17, '.') + "rr" + std::string(9, '.') + "ww."},
+        {u"ab\u0416cd", "wwzww."},
+    };
+    UIVertex marker = TextRendering::MakeDefaultUIVertex();
+    marker.color = ColorRGBA32(1, 2, 3, 4);
+    marker.uv0 = Vector2f(7.0f, 7.0f);
+    marker.uv1 = Vector2f(5.0f, 5.0f);
+    const Vector2f glyphUv[4] = {{0.0f, 0.1f}, {0.1f, 0.1f}, {0.1f, 0.0f}, {0.0f, 0.0f}};
+    for (const Case& c : cases)
+    {
+        const UTF16String text(Layout::ToUtf8(c.text).c_str());
+        dynamic_array<UIVertex> output(MemLabel::DynamicArray);
+        output.resize_initialized(c.text.size() * 4 + 4, marker);
+        TextMeshGenerator::Settings settings;
+        settings.richText = true;
+        TextMeshGenerator generator(text, font.GetContent(), settings, output);
+        generator.Generate();
+        generator.LayoutCharacters();
+        ASSERT_EQ(generator.GetVertexCount(), static_cast<int32_t>(c.quads.size()) * 4);
+        for (size_t v = 0; v < output.size(); ++v)
+        {
+            const UIVertex& vertex = output[v];
+            const char code = v / 4 < c.quads.size() ? c.quads[v / 4] : '.';
+            const ColorRGBA32 color = code == 'r'                  ? ColorRGBA32(255, 0, 0, 255)
+                                      : code == 'w' || code == 'z' ? ColorRGBA32(255, 255, 255, 255)
+                                                                   : marker.color;
+            const Vector2f uv = code == '.' ? marker.uv0 : code == 'z' ? Vector2f(0.0f, 0.0f) : glyphUv[v % 4];
+            EXPECT_TRUE(vertex.color == color && vertex.uv0.x == uv.x && vertex.uv0.y == uv.y)
+                << Layout::ToUtf8(c.text) << ": vertex " << v;
+            EXPECT_TRUE(vertex.uv1.x == 5.0f && vertex.normal.z == -1.0f && vertex.tangent.w == -1.0f) << "vertex " << v;
+        }
+    }
+}
+
 TEST_F(TextLayoutTest, ATooLongTextIsCutOnceAndALineBelowTheLimitDropsTheRest)
 {
     Font& font = MakeTestFont();
