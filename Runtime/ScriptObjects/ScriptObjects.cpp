@@ -65,7 +65,7 @@ struct ComponentSearchType
     const ClassRecord* nativeType = nullptr;
 };
 
-ComponentSearchType ClassifyComponentSearchType(ScriptingObjectPtr systemType)
+ComponentSearchType ClassifySearchTypeNow(ScriptingObjectPtr systemType)
 {
     ComponentSearchType type;
     type.klass = scripting_class_from_system_type(systemType);
@@ -77,6 +77,34 @@ ComponentSearchType ClassifyComponentSearchType(ScriptingObjectPtr systemType)
     else if (type.klass != nullptr && scripting_class_is_interface(type.klass))
         type.kind = kComponentSearchInterface;
     return type;
+}
+
+// The last answers per thread, by type object: queries ask for the same few
+// types every frame. Type objects are never released and each names one
+// class; the answers hold while the manager's tables do, and every wake sets
+// new tables.
+struct RememberedSearchType
+{
+    ScriptingObjectPtr systemType = nullptr;
+    const ScriptingManager* manager = nullptr;
+    uint32_t tablesStamp = 0;
+    ComponentSearchType type;
+};
+
+constexpr size_t kRememberedSearchTypes = 64;
+
+ComponentSearchType ClassifyComponentSearchType(ScriptingObjectPtr systemType)
+{
+    const ScriptingManager* manager = GetScriptingManager();
+    if (systemType == nullptr || manager == nullptr)
+        return ClassifySearchTypeNow(systemType);
+    thread_local std::array<RememberedSearchType, kRememberedSearchTypes> remembered;
+    const auto key = reinterpret_cast<uintptr_t>(systemType);
+    RememberedSearchType& slot = remembered[(key >> 4) % kRememberedSearchTypes];
+    const uint32_t stamp = manager->GetNativeTypeTablesStamp();
+    if (slot.systemType != systemType || slot.manager != manager || slot.tablesStamp != stamp)
+        slot = {systemType, manager, stamp, ClassifySearchTypeNow(systemType)};
+    return slot.type;
 }
 
 bool IsScriptComponentForSearch(uint32_t typeIndex)
@@ -189,7 +217,8 @@ private:
     bool m_SingleResult;
     bool m_IncludeInactive;
     Korva::Component* m_First = nullptr;
-    std::array<Korva::Component*, 16> m_Room{};
+    // Left unfilled: only the matches' own slots are ever read.
+    std::array<Korva::Component*, 16> m_Room;
     dynamic_array<Korva::Component*> m_Matches;
 };
 
