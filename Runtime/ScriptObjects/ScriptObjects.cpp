@@ -63,6 +63,9 @@ struct ComponentSearchType
     ScriptingClassPtr klass = nullptr;
     // Kind 0: the native class whose range matches.
     const ClassRecord* nativeType = nullptr;
+    // The manager the answers came from and its tables' stamp; null when none.
+    const ScriptingManager* manager = nullptr;
+    uint32_t tablesStamp = 0;
 };
 
 ComponentSearchType ClassifySearchTypeNow(ScriptingObjectPtr systemType)
@@ -103,13 +106,52 @@ ComponentSearchType ClassifyComponentSearchType(ScriptingObjectPtr systemType)
     RememberedSearchType& slot = remembered[(key >> 4) % kRememberedSearchTypes];
     const uint32_t stamp = manager->GetNativeTypeTablesStamp();
     if (slot.systemType != systemType || slot.manager != manager || slot.tablesStamp != stamp)
+    {
         slot = {systemType, manager, stamp, ClassifySearchTypeNow(systemType)};
+        slot.type.manager = manager;
+        slot.type.tablesStamp = stamp;
+    }
     return slot.type;
 }
 
 bool IsScriptComponentForSearch(uint32_t typeIndex)
 {
     return ClassRecord::IsDerivedFrom(typeIndex, MonoBehaviour::GetClassRecordStatic());
+}
+
+// A native component's class answers an interface search by its runtime type
+// alone, through the managed class its type is bound to.
+bool NativeComponentImplementsNow(const ComponentSearchType& type, const Korva::Component& component)
+{
+    const ScriptingManager* manager = type.manager != nullptr ? type.manager : GetScriptingManager();
+    ScriptingClassPtr klass = manager != nullptr ? manager->FindScriptingClassForNativeType(component.GetClassRecord()) : nullptr;
+    return klass != nullptr && scripting_class_is_subclass_of(klass, type.klass);
+}
+
+struct RememberedNativeAnswer
+{
+    ScriptingClassPtr interface = nullptr;
+    const ScriptingManager* manager = nullptr;
+    uint32_t typeIndex = 0;
+    uint32_t tablesStamp = 0;
+    bool implements = false;
+};
+
+constexpr size_t kRememberedNativeAnswers = 256;
+
+// Remembered per thread like the search types: layout asks every child's
+// transform for the same few interfaces.
+bool NativeComponentImplements(const ComponentSearchType& type, const Korva::Component& component, uint32_t typeIndex)
+{
+    if (type.manager == nullptr)
+        return NativeComponentImplementsNow(type, component);
+    thread_local std::array<RememberedNativeAnswer, kRememberedNativeAnswers> remembered;
+    const uint64_t key = (uint64_t(reinterpret_cast<uintptr_t>(type.klass)) * 0x9E3779B97F4A7C15ull) ^ typeIndex;
+    RememberedNativeAnswer& slot = remembered[size_t(key >> 56) % kRememberedNativeAnswers];
+    if (slot.interface != type.klass || slot.typeIndex != typeIndex || slot.manager != type.manager ||
+        slot.tablesStamp != type.tablesStamp)
+        slot = {type.klass, type.manager, typeIndex, type.tablesStamp, NativeComponentImplementsNow(type, component)};
+    return slot.implements;
 }
 
 bool ComponentMatchesSearch(const ComponentSearchType& type, Korva::Component& component, uint32_t typeIndex)
@@ -127,12 +169,12 @@ bool ComponentMatchesSearch(const ComponentSearchType& type, Korva::Component& c
     }
     case kComponentSearchInterface:
     {
-        ScriptingClassPtr klass = nullptr;
         if (IsScriptComponentForSearch(typeIndex))
-            klass = static_cast<MonoBehaviour&>(component).GetClass();
-        else if (const ScriptingManager* manager = GetScriptingManager())
-            klass = manager->FindScriptingClassForNativeType(component.GetClassRecord());
-        return klass != nullptr && scripting_class_is_subclass_of(klass, type.klass);
+        {
+            ScriptingClassPtr klass = static_cast<MonoBehaviour&>(component).GetClass();
+            return klass != nullptr && scripting_class_is_subclass_of(klass, type.klass);
+        }
+        return NativeComponentImplements(type, component, typeIndex);
     }
     }
     return false;
