@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Allocator/ScopedAllocation.h"
@@ -86,6 +87,16 @@ ComponentSearchType ClassifySearchTypeNow(ScriptingObjectPtr systemType)
 // types every frame. Type objects are never released and each names one
 // class; the answers hold while the manager's tables do, and every wake sets
 // new tables.
+// A thread's table of remembered answers, on the heap: static thread
+// storage is carved from each thread's stack.
+template <typename Entry, size_t Count> std::array<Entry, Count>& ThreadAnswerTable()
+{
+    thread_local std::unique_ptr<std::array<Entry, Count>> table;
+    if (table == nullptr) [[unlikely]]
+        table = std::make_unique<std::array<Entry, Count>>();
+    return *table;
+}
+
 struct RememberedSearchType
 {
     ScriptingObjectPtr systemType = nullptr;
@@ -101,7 +112,7 @@ ComponentSearchType ClassifyComponentSearchType(ScriptingObjectPtr systemType)
     const ScriptingManager* manager = GetScriptingManager();
     if (systemType == nullptr || manager == nullptr)
         return ClassifySearchTypeNow(systemType);
-    thread_local std::array<RememberedSearchType, kRememberedSearchTypes> remembered;
+    auto& remembered = ThreadAnswerTable<RememberedSearchType, kRememberedSearchTypes>();
     const auto key = reinterpret_cast<uintptr_t>(systemType);
     RememberedSearchType& slot = remembered[(key >> 4) % kRememberedSearchTypes];
     const uint32_t stamp = manager->GetNativeTypeTablesStamp();
@@ -145,7 +156,7 @@ bool NativeComponentImplements(const ComponentSearchType& type, const Korva::Com
 {
     if (type.manager == nullptr)
         return NativeComponentImplementsNow(type, component);
-    thread_local std::array<RememberedNativeAnswer, kRememberedNativeAnswers> remembered;
+    auto& remembered = ThreadAnswerTable<RememberedNativeAnswer, kRememberedNativeAnswers>();
     const uint64_t key = (uint64_t(reinterpret_cast<uintptr_t>(type.klass)) * 0x9E3779B97F4A7C15ull) ^ typeIndex;
     RememberedNativeAnswer& slot = remembered[size_t(key >> 56) % kRememberedNativeAnswers];
     if (slot.interface != type.klass || slot.typeIndex != typeIndex || slot.manager != type.manager ||
