@@ -1,9 +1,12 @@
 #include "Runtime/ScriptObjects/ScriptObjects.h"
 
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Allocator/ScopedAllocation.h"
@@ -69,60 +72,22 @@ struct ComponentSearchType
     uint32_t tablesStamp = 0;
 };
 
-ComponentSearchType ClassifySearchTypeNow(ScriptingObjectPtr systemType)
+ComponentSearchType ClassifyComponentSearchType(ScriptingObjectPtr systemType)
 {
     ComponentSearchType type;
     type.klass = scripting_class_from_system_type(systemType);
     const ScriptingManager* manager = GetScriptingManager();
     if (type.klass != nullptr && manager != nullptr)
+    {
         type.nativeType = manager->GetNativeTypeForScriptingClass(type.klass);
+        type.manager = manager;
+        type.tablesStamp = manager->GetNativeTypeTablesStamp();
+    }
     if (type.nativeType != nullptr)
         type.kind = kComponentSearchNativeType;
     else if (type.klass != nullptr && scripting_class_is_interface(type.klass))
         type.kind = kComponentSearchInterface;
     return type;
-}
-
-// The last answers per thread, by type object: queries ask for the same few
-// types every frame. Type objects are never released and each names one
-// class; the answers hold while the manager's tables do, and every wake sets
-// new tables.
-// A thread's table of remembered answers, on the heap: static thread
-// storage is carved from each thread's stack.
-template <typename Entry, size_t Count> std::array<Entry, Count>& ThreadAnswerTable()
-{
-    thread_local std::unique_ptr<std::array<Entry, Count>> table;
-    if (table == nullptr) [[unlikely]]
-        table = std::make_unique<std::array<Entry, Count>>();
-    return *table;
-}
-
-struct RememberedSearchType
-{
-    ScriptingObjectPtr systemType = nullptr;
-    const ScriptingManager* manager = nullptr;
-    uint32_t tablesStamp = 0;
-    ComponentSearchType type;
-};
-
-constexpr size_t kRememberedSearchTypes = 64;
-
-ComponentSearchType ClassifyComponentSearchType(ScriptingObjectPtr systemType)
-{
-    const ScriptingManager* manager = GetScriptingManager();
-    if (systemType == nullptr || manager == nullptr)
-        return ClassifySearchTypeNow(systemType);
-    auto& remembered = ThreadAnswerTable<RememberedSearchType, kRememberedSearchTypes>();
-    const auto key = reinterpret_cast<uintptr_t>(systemType);
-    RememberedSearchType& slot = remembered[(key >> 4) % kRememberedSearchTypes];
-    const uint32_t stamp = manager->GetNativeTypeTablesStamp();
-    if (slot.systemType != systemType || slot.manager != manager || slot.tablesStamp != stamp)
-    {
-        slot = {systemType, manager, stamp, ClassifySearchTypeNow(systemType)};
-        slot.type.manager = manager;
-        slot.type.tablesStamp = stamp;
-    }
-    return slot.type;
 }
 
 bool IsScriptComponentForSearch(uint32_t typeIndex)
@@ -139,30 +104,67 @@ bool NativeComponentImplementsNow(const ComponentSearchType& type, const Korva::
     return klass != nullptr && scripting_class_is_subclass_of(klass, type.klass);
 }
 
+// One remembered answer; made once per key and never freed, so a published
+// pointer stays readable.
 struct RememberedNativeAnswer
 {
-    ScriptingClassPtr interface = nullptr;
-    const ScriptingManager* manager = nullptr;
-    uint32_t typeIndex = 0;
-    uint32_t tablesStamp = 0;
-    bool implements = false;
+    ScriptingClassPtr interface;
+    const ScriptingManager* manager;
+    uint32_t typeIndex;
+    uint32_t tablesStamp;
+    bool implements;
 };
 
-constexpr size_t kRememberedNativeAnswers = 256;
+constexpr size_t kRememberedNativeSlots = 256;
 
-// Remembered per thread like the search types: layout asks every child's
-// transform for the same few interfaces.
+struct RememberedNativeAnswers
+{
+    std::mutex lock;
+    // Every answer made, under the lock: a slot that two keys share hands
+    // them back without making more.
+    std::vector<std::unique_ptr<RememberedNativeAnswer>> made;
+    std::array<std::atomic<const RememberedNativeAnswer*>, kRememberedNativeSlots> slots{};
+};
+
+RememberedNativeAnswers& NativeAnswers()
+{
+    static RememberedNativeAnswers* s_Answers = new RememberedNativeAnswers();
+    return *s_Answers;
+}
+
+bool AnswerMatches(const RememberedNativeAnswer* answer, const ComponentSearchType& type, uint32_t typeIndex)
+{
+    return answer != nullptr && answer->interface == type.klass && answer->typeIndex == typeIndex && answer->manager == type.manager &&
+           answer->tablesStamp == type.tablesStamp;
+}
+
+// Layout asks every child's transform for the same few interfaces: the
+// answers are read without a lock, published with release and read with acquire.
 bool NativeComponentImplements(const ComponentSearchType& type, const Korva::Component& component, uint32_t typeIndex)
 {
     if (type.manager == nullptr)
         return NativeComponentImplementsNow(type, component);
-    auto& remembered = ThreadAnswerTable<RememberedNativeAnswer, kRememberedNativeAnswers>();
+    RememberedNativeAnswers& answers = NativeAnswers();
     const uint64_t key = (uint64_t(reinterpret_cast<uintptr_t>(type.klass)) * 0x9E3779B97F4A7C15ull) ^ typeIndex;
-    RememberedNativeAnswer& slot = remembered[size_t(key >> 56) % kRememberedNativeAnswers];
-    if (slot.interface != type.klass || slot.typeIndex != typeIndex || slot.manager != type.manager ||
-        slot.tablesStamp != type.tablesStamp)
-        slot = {type.klass, type.manager, typeIndex, type.tablesStamp, NativeComponentImplementsNow(type, component)};
-    return slot.implements;
+    std::atomic<const RememberedNativeAnswer*>& slot = answers.slots[size_t(key >> 56) % kRememberedNativeSlots];
+    const RememberedNativeAnswer* known = slot.load(std::memory_order_acquire);
+    if (AnswerMatches(known, type, typeIndex))
+        return known->implements;
+    // Worked out outside the lock: the class set-up it may do takes locks of its own.
+    const bool implements = NativeComponentImplementsNow(type, component);
+    std::lock_guard<std::mutex> guard(answers.lock);
+    const RememberedNativeAnswer* found = nullptr;
+    for (const auto& answer : answers.made)
+        if (AnswerMatches(answer.get(), type, typeIndex))
+            found = answer.get();
+    if (found == nullptr)
+    {
+        answers.made.push_back(std::make_unique<RememberedNativeAnswer>(
+            RememberedNativeAnswer{type.klass, type.manager, typeIndex, type.tablesStamp, implements}));
+        found = answers.made.back().get();
+    }
+    slot.store(found, std::memory_order_release);
+    return implements;
 }
 
 bool ComponentMatchesSearch(const ComponentSearchType& type, Korva::Component& component, uint32_t typeIndex)
