@@ -25,7 +25,7 @@ namespace korva_api
 {
 inline System_Type* TypeObjectOf(TarvicClass* klass)
 {
-    return reinterpret_cast<System_Type*>(tarvic::vm::Reflection::GetTypeObject(tarvic::vm::Class::GetType(klass)));
+    return reinterpret_cast<System_Type*>(tarvic::vm::Reflection::GetClassTypeObject(klass));
 }
 
 // A virtual or interface method called on an object: its class's

@@ -1,6 +1,7 @@
 #include "Runtime/Mono/ScriptingManager.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Mono/MonoScriptCache.h"
@@ -8,7 +9,17 @@
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 
-ScriptingManager::ScriptingManager(MemoryLabel label, ObjectCreationMode mode) : ScriptingManagerBase(label, mode)
+namespace
+{
+uint32_t NextNativeTypeTablesStamp()
+{
+    static std::atomic<uint32_t> s_Stamp{0};
+    return s_Stamp.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+} // namespace
+
+ScriptingManager::ScriptingManager(MemoryLabel label, ObjectCreationMode mode)
+    : ScriptingManagerBase(label, mode), m_NativeTypeTablesStamp(NextNativeTypeTablesStamp())
 {
     // The table belongs to the main thread; a manager read on the loading thread
     // is entered when the global managers are integrated.
@@ -85,6 +96,7 @@ void ScriptingManager::SetNativeTypeTables(std::vector<ScriptingClassPtr> classe
               [](const auto& a, const auto& b) { return reinterpret_cast<uintptr_t>(a.first) < reinterpret_cast<uintptr_t>(b.first); });
     m_ClassesByRuntimeType = std::move(classesByRuntimeType);
     m_NativeTypesByClass = std::move(pairs);
+    m_NativeTypeTablesStamp = NextNativeTypeTablesStamp();
 }
 
 void ScriptingManager::FillCoreLibraryClasses()

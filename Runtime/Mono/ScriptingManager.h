@@ -70,6 +70,9 @@ public:
     ScriptingClassPtr GetScriptingClassOfNativeType(const ClassRecord& record) const;
     // The native class paired with exactly this class, or null.
     const ClassRecord* GetNativeTypeForScriptingClass(ScriptingClassPtr klass) const;
+    // Names the native-type tables now in place, unique across managers and
+    // wakes: answers remembered under one stamp hold while it stays.
+    uint32_t GetNativeTypeTablesStamp() const { return m_NativeTypeTablesStamp; }
 
     // An always-false query of the scripting manager's own; nothing depends on it.
     virtual bool IsScriptingManagerBusy() const { return false; }
@@ -91,4 +94,5 @@ private:
     std::mutex m_ScriptCacheMutex;
     // Sorted by class address, unsigned.
     std::vector<std::pair<ScriptingClassPtr, const ClassRecord*>> m_NativeTypesByClass;
+    uint32_t m_NativeTypeTablesStamp;
 };

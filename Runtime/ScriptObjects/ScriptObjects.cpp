@@ -1,8 +1,12 @@
 #include "Runtime/ScriptObjects/ScriptObjects.h"
 
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Allocator/ScopedAllocation.h"
@@ -63,6 +67,9 @@ struct ComponentSearchType
     ScriptingClassPtr klass = nullptr;
     // Kind 0: the native class whose range matches.
     const ClassRecord* nativeType = nullptr;
+    // The manager the answers came from and its tables' stamp; null when none.
+    const ScriptingManager* manager = nullptr;
+    uint32_t tablesStamp = 0;
 };
 
 ComponentSearchType ClassifyComponentSearchType(ScriptingObjectPtr systemType)
@@ -71,7 +78,11 @@ ComponentSearchType ClassifyComponentSearchType(ScriptingObjectPtr systemType)
     type.klass = scripting_class_from_system_type(systemType);
     const ScriptingManager* manager = GetScriptingManager();
     if (type.klass != nullptr && manager != nullptr)
+    {
         type.nativeType = manager->GetNativeTypeForScriptingClass(type.klass);
+        type.manager = manager;
+        type.tablesStamp = manager->GetNativeTypeTablesStamp();
+    }
     if (type.nativeType != nullptr)
         type.kind = kComponentSearchNativeType;
     else if (type.klass != nullptr && scripting_class_is_interface(type.klass))
@@ -82,6 +93,78 @@ ComponentSearchType ClassifyComponentSearchType(ScriptingObjectPtr systemType)
 bool IsScriptComponentForSearch(uint32_t typeIndex)
 {
     return ClassRecord::IsDerivedFrom(typeIndex, MonoBehaviour::GetClassRecordStatic());
+}
+
+// A native component's class answers an interface search by its runtime type
+// alone, through the managed class its type is bound to.
+bool NativeComponentImplementsNow(const ComponentSearchType& type, const Korva::Component& component)
+{
+    const ScriptingManager* manager = type.manager != nullptr ? type.manager : GetScriptingManager();
+    ScriptingClassPtr klass = manager != nullptr ? manager->FindScriptingClassForNativeType(component.GetClassRecord()) : nullptr;
+    return klass != nullptr && scripting_class_is_subclass_of(klass, type.klass);
+}
+
+// One remembered answer; made once per key and never freed, so a published
+// pointer stays readable.
+struct RememberedNativeAnswer
+{
+    ScriptingClassPtr interface;
+    const ScriptingManager* manager;
+    uint32_t typeIndex;
+    uint32_t tablesStamp;
+    bool implements;
+};
+
+constexpr size_t kRememberedNativeSlots = 256;
+
+struct RememberedNativeAnswers
+{
+    std::mutex lock;
+    // Every answer made, under the lock: a slot that two keys share hands
+    // them back without making more.
+    std::vector<std::unique_ptr<RememberedNativeAnswer>> made;
+    std::array<std::atomic<const RememberedNativeAnswer*>, kRememberedNativeSlots> slots{};
+};
+
+RememberedNativeAnswers& NativeAnswers()
+{
+    static RememberedNativeAnswers* s_Answers = new RememberedNativeAnswers();
+    return *s_Answers;
+}
+
+bool AnswerMatches(const RememberedNativeAnswer* answer, const ComponentSearchType& type, uint32_t typeIndex)
+{
+    return answer != nullptr && answer->interface == type.klass && answer->typeIndex == typeIndex && answer->manager == type.manager &&
+           answer->tablesStamp == type.tablesStamp;
+}
+
+// Layout asks every child's transform for the same few interfaces: the
+// answers are read without a lock, published with release and read with acquire.
+bool NativeComponentImplements(const ComponentSearchType& type, const Korva::Component& component, uint32_t typeIndex)
+{
+    if (type.manager == nullptr)
+        return NativeComponentImplementsNow(type, component);
+    RememberedNativeAnswers& answers = NativeAnswers();
+    const uint64_t key = (uint64_t(reinterpret_cast<uintptr_t>(type.klass)) * 0x9E3779B97F4A7C15ull) ^ typeIndex;
+    std::atomic<const RememberedNativeAnswer*>& slot = answers.slots[size_t(key >> 56) % kRememberedNativeSlots];
+    const RememberedNativeAnswer* known = slot.load(std::memory_order_acquire);
+    if (AnswerMatches(known, type, typeIndex))
+        return known->implements;
+    // Worked out outside the lock: the class set-up it may do takes locks of its own.
+    const bool implements = NativeComponentImplementsNow(type, component);
+    std::lock_guard<std::mutex> guard(answers.lock);
+    const RememberedNativeAnswer* found = nullptr;
+    for (const auto& answer : answers.made)
+        if (AnswerMatches(answer.get(), type, typeIndex))
+            found = answer.get();
+    if (found == nullptr)
+    {
+        answers.made.push_back(std::make_unique<RememberedNativeAnswer>(
+            RememberedNativeAnswer{type.klass, type.manager, typeIndex, type.tablesStamp, implements}));
+        found = answers.made.back().get();
+    }
+    slot.store(found, std::memory_order_release);
+    return implements;
 }
 
 bool ComponentMatchesSearch(const ComponentSearchType& type, Korva::Component& component, uint32_t typeIndex)
@@ -99,12 +182,12 @@ bool ComponentMatchesSearch(const ComponentSearchType& type, Korva::Component& c
     }
     case kComponentSearchInterface:
     {
-        ScriptingClassPtr klass = nullptr;
         if (IsScriptComponentForSearch(typeIndex))
-            klass = static_cast<MonoBehaviour&>(component).GetClass();
-        else if (const ScriptingManager* manager = GetScriptingManager())
-            klass = manager->FindScriptingClassForNativeType(component.GetClassRecord());
-        return klass != nullptr && scripting_class_is_subclass_of(klass, type.klass);
+        {
+            ScriptingClassPtr klass = static_cast<MonoBehaviour&>(component).GetClass();
+            return klass != nullptr && scripting_class_is_subclass_of(klass, type.klass);
+        }
+        return NativeComponentImplements(type, component, typeIndex);
     }
     }
     return false;
@@ -189,7 +272,8 @@ private:
     bool m_SingleResult;
     bool m_IncludeInactive;
     Korva::Component* m_First = nullptr;
-    std::array<Korva::Component*, 16> m_Room{};
+    // Left unfilled: only the matches' own slots are ever read.
+    std::array<Korva::Component*, 16> m_Room;
     dynamic_array<Korva::Component*> m_Matches;
 };
 

@@ -415,7 +415,14 @@ bool Class::IsAssignableFrom(TarvicClass* target, TarvicClass* source)
         initialise = true;
 
         if (IsInterfaceLike(target))
+        {
+            // The source's offsets list every interface it dispatches: a hit
+            // there is the common answer of dispatch code, found without the
+            // remembered table.
+            if (HasInterfaceOffset(source, target))
+                return true;
             return RememberedInterfaceTest<InterfaceTest::Assignable>(target, source);
+        }
         if (target->rank != 0)
         {
             if (source->rank != target->rank)

@@ -250,13 +250,13 @@ void Runtime::RaiseMissingAotCode(const TarvicMethodInfo* method)
     Exception::Raise(Exception::GetExecutionEngineException(message.c_str()));
 }
 
-void Runtime::ClassInit(TarvicClass* klass)
+namespace
 {
-    if (!HasClassFlag(klass, ClassFlag::HasCctor))
-        return;
+// The run or the wait, out of line: the finished check before it then needs
+// no frame, as converted code asks before nearly every static access.
+[[gnu::noinline]] void RunOrAwaitTypeInitializer(TarvicClass* klass)
+{
     std::atomic_ref<uint32_t> finished(klass->cctorFinished);
-    if (finished.load(std::memory_order_acquire) == 1) [[likely]]
-        return;
     std::atomic_ref<uint32_t> started(klass->cctorStarted);
     std::atomic_ref<uint64_t> owner(klass->cctorThread);
     const uint64_t self = os::Thread::CurrentThreadId();
@@ -308,6 +308,16 @@ void Runtime::ClassInit(TarvicClass* klass)
         const std::string message = "The type initializer for '" + name + "' threw an exception.";
         Exception::Raise(Exception::GetTypeInitializationException(message.c_str(), caught));
     }
+}
+} // namespace
+
+void Runtime::ClassInit(TarvicClass* klass)
+{
+    if (!HasClassFlag(klass, ClassFlag::HasCctor))
+        return;
+    if (std::atomic_ref<uint32_t>(klass->cctorFinished).load(std::memory_order_acquire) == 1) [[likely]]
+        return;
+    RunOrAwaitTypeInitializer(klass);
 }
 
 void Runtime::UnhandledException(TarvicObject* exception)

@@ -296,6 +296,17 @@ TarvicObject* Reflection::GetTypeObject(const TarvicType* type)
                           });
 }
 
+TarvicObject* Reflection::GetClassTypeObject(TarvicClass* klass)
+{
+    if (TarvicObject* known = LoadPublished(klass->typeObject))
+        return known;
+    // The cache hands every caller the one object, so racing publishers
+    // store the same pointer.
+    TarvicObject* object = GetTypeObject(klass->byvalType);
+    Publish(klass->typeObject, object);
+    return object;
+}
+
 TarvicObject* Reflection::GetAssemblyObject(const TarvicAssemblyDefinition* assembly)
 {
     return LookupOrCreate(&Caches::assemblies, MemberKey{assembly, nullptr},

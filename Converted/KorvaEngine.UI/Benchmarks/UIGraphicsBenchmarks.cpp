@@ -23,7 +23,9 @@
 #include "Runtime/Services/Canvas.h"
 #include "Runtime/Services/Meshes.h"
 #include "Runtime/UI/RectTransform.h"
+#include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Assembly.h"
+#include "libtarvic/include/vm/CoreClassTable.h"
 #include "libtarvic/include/vm/Image.h"
 #include "Runtime/Mono/Benchmarks/Common/BenchmarkScripting.h"
 #include "libtarvic/include/vm/Object.h"
@@ -37,12 +39,25 @@ constexpr int kUIBenchLists = 1000;
 
 using ui_graphics::Call;
 
-std::vector<void*> UIBenchItems()
+// The items, also held by a managed array: the collector does not scan the
+// vector, and between the removals and the next adds nothing else holds them.
+struct UIBenchItemSet
 {
+    TarvicArray* keep = nullptr;
     std::vector<void*> items;
+};
+
+UIBenchItemSet UIBenchItems()
+{
+    UIBenchItemSet set;
+    set.keep = tarvic::vm::Array::New(tarvic::vm::g_CoreClasses.stringClass, kUIBenchItems);
+    auto** slots = reinterpret_cast<void**>(tarvic::vm::Array::GetFirstElementAddress(set.keep));
     for (int i = 0; i < kUIBenchItems; ++i)
-        items.push_back(tarvic::vm::String::New(std::to_string(i).c_str()));
-    return items;
+    {
+        slots[i] = tarvic::vm::String::New(std::to_string(i).c_str());
+        set.items.push_back(slots[i]);
+    }
+    return set;
 }
 
 std::vector<void*> UIBenchRemovalOrder(const std::vector<void*>& items)
@@ -54,7 +69,8 @@ std::vector<void*> UIBenchRemovalOrder(const std::vector<void*>& items)
 
 void IndexedSetRemovesInRandomOrder(benchmark::State& state)
 {
-    const std::vector<void*> items = UIBenchItems();
+    UIBenchItemSet held = UIBenchItems();
+    const std::vector<void*>& items = held.items;
     const std::vector<void*> order = UIBenchRemovalOrder(items);
     auto* set = UIFixtures_SetProbe_NewSet(nullptr);
     TarvicClass* setClass = reinterpret_cast<TarvicObject*>(set)->klass;
@@ -67,13 +83,15 @@ void IndexedSetRemovesInRandomOrder(benchmark::State& state)
         for (void* item : order)
             Call<bool>(setClass, "Remove", 1, set, item);
     }
+    benchmark::DoNotOptimize(held.keep);
     state.SetItemsProcessed(state.iterations() * kUIBenchItems);
 }
 BENCHMARK(IndexedSetRemovesInRandomOrder)->Unit(benchmark::kMillisecond);
 
 void ListRemovesInRandomOrder(benchmark::State& state)
 {
-    const std::vector<void*> items = UIBenchItems();
+    UIBenchItemSet held = UIBenchItems();
+    const std::vector<void*>& items = held.items;
     const std::vector<void*> order = UIBenchRemovalOrder(items);
     auto* set = UIFixtures_SetProbe_NewSet(nullptr);
     TarvicClass* listClass = reinterpret_cast<TarvicObject*>(set->m_List)->klass;
@@ -88,6 +106,7 @@ void ListRemovesInRandomOrder(benchmark::State& state)
         for (void* item : order)
             Call<bool>(listClass, "Remove", 1, list, item);
     }
+    benchmark::DoNotOptimize(held.keep);
     state.SetItemsProcessed(state.iterations() * kUIBenchItems);
 }
 BENCHMARK(ListRemovesInRandomOrder)->Unit(benchmark::kMillisecond);

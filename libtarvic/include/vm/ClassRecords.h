@@ -14,6 +14,7 @@
 #include "libtarvic/include/vm/TypeRecords.h"
 
 struct TarvicClass;
+struct TarvicObject;
 namespace tarvic::vm
 {
 struct TarvicTypeDefinition;
@@ -142,6 +143,7 @@ struct TarvicClass
     void* staticFields;                                 // set-up, fixed collector memory
     const TarvicRgctxData* rgctxData;                   // set-up
     TarvicClass** typeHierarchy;                        // set-up
+    TarvicObject* typeObject;                           // published once made: the byval type's reflection object
     uint32_t cctorStarted;
     uint32_t cctorFinished;
     uint64_t cctorThread;

@@ -32,6 +32,9 @@ public:
     // The one System.MonoType object of a type (types equal by TypeEquals
     // share it); offset 16 holds the type record, the handle the bridge reads.
     static TarvicObject* GetTypeObject(const TarvicType* type);
+    // The same object for the class's byval type, kept on the class: a hit
+    // takes no lock, as every component query by type asks for it.
+    static TarvicObject* GetClassTypeObject(TarvicClass* klass);
     static TarvicObject* GetAssemblyObject(const TarvicAssemblyDefinition* assembly);
     static TarvicObject* GetModuleObject(const TarvicImage* image);
     static TarvicObject* GetFieldObject(TarvicClass* reflectedClass, const TarvicFieldInfo* field);

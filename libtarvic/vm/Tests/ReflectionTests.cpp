@@ -209,6 +209,13 @@ TEST_F(Reflect, TypeAssemblyModulePropertyAndEventObjects)
     EXPECT_EQ(g_CoreClasses.monoTypeClass, type->klass);
     EXPECT_EQ(members->byvalType, At<const TarvicType*>(type, 16));
     EXPECT_NE(type, Reflection::GetTypeObject(members->thisType));
+    // The class keeps the cache's object, made first through either road.
+    EXPECT_EQ(type, Reflection::GetClassTypeObject(members));
+    EXPECT_EQ(type, Reflection::GetClassTypeObject(members));
+    TarvicClass* derived = MiniClass("MoreMembers");
+    TarvicObject* derivedType = Reflection::GetClassTypeObject(derived);
+    EXPECT_EQ(derivedType, Reflection::GetTypeObject(derived->byvalType));
+    EXPECT_NE(type, derivedType);
 
     const TarvicAssemblyDefinition* assembly = Assembly::Load("Mini");
     TarvicObject* assemblyObject = Reflection::GetAssemblyObject(assembly);
@@ -340,5 +347,8 @@ TEST_F(Reflect, ThreadsRacingForOneObjectGetTheSameOne)
     ExpectOneResultFromRacingThreads([&] { return static_cast<const void*>(Reflection::GetFieldObject(derived, next)); });
     const TarvicMethodInfo* take = MembersMethod("Take", 3);
     ExpectOneResultFromRacingThreads([&] { return static_cast<const void*>(Reflection::GetParamObjects(take, derived)); });
+    TarvicClass* square = MiniClass("Square");
+    ExpectOneResultFromRacingThreads([&] { return static_cast<const void*>(Reflection::GetClassTypeObject(square)); });
+    EXPECT_EQ(Reflection::GetClassTypeObject(square), Reflection::GetTypeObject(square->byvalType));
 }
 } // namespace
