@@ -46,6 +46,10 @@ struct URLParts
     bool hasUser = false;
 };
 URLParts ParseURL(const std::string& text);
+// As ParseURL, but of a URL without user information only `valid` and
+// `scheme`, the rest left empty: what a request's start needs, at a fraction
+// of the cost of reading every part.
+URLParts ParseURLSchemeAndUser(const std::string& text);
 
 struct URLRequest
 {
