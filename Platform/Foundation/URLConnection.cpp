@@ -340,13 +340,19 @@ struct URLConnection::Attempt
     curl_off_t lastUploaded = 0;
     URLError failure;
     bool failed = false;
+    int64_t received = 0;
+    // The finish went out as the body's last byte arrived.
+    bool finished = false;
 };
 
 struct URLConnectionCallbacks
 {
     using Attempt = URLConnection::Attempt;
 
-    static bool Live(Attempt& attempt) { return !attempt.connection->IsCancelled() && attempt.next != Attempt::Next::Stop; }
+    static bool Live(Attempt& attempt)
+    {
+        return !attempt.connection->IsCancelled() && attempt.next != Attempt::Next::Stop && !attempt.finished;
+    }
 
     static void Deliver(Attempt& attempt)
     {
@@ -448,6 +454,16 @@ struct URLConnectionCallbacks
         if (attempt.connection->IsCancelled())
             return 0;
         attempt.connection->m_Delegate->DidReceiveData(*attempt.connection, reinterpret_cast<const uint8_t*>(data), length);
+        attempt.received += static_cast<int64_t>(length);
+        // The announced body is whole: the finish goes out now rather than
+        // after the transport's teardown (closing the connection), which the
+        // waiting caller need not wait for.
+        const int64_t expected = attempt.response.expectedContentLength;
+        if (attempt.response.isHTTP && expected > 0 && attempt.received >= expected && !attempt.connection->IsCancelled())
+        {
+            attempt.finished = true;
+            attempt.connection->m_Delegate->DidFinishLoading(*attempt.connection);
+        }
         return length;
     }
 
@@ -456,6 +472,8 @@ struct URLConnectionCallbacks
         Attempt& attempt = *static_cast<Attempt*>(user);
         if (attempt.connection->IsCancelled())
             return 1;
+        if (attempt.finished)
+            return 0;
         if (uploaded > attempt.lastUploaded)
         {
             curl_off_t written = uploaded - attempt.lastUploaded;
@@ -655,7 +673,7 @@ void URLConnection::Run()
         ThreadHandleCache().Give(curl, plain);
         challenges = attempt.challenges;
 
-        if (IsCancelled())
+        if (IsCancelled() || attempt.finished)
             return;
         if (attempt.failed)
         {
