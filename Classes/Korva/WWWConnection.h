@@ -54,7 +54,8 @@ public:
 class KorvaWWWConnectionDelegate : public ObjCObject, public URLConnectionDelegate
 {
 public:
-    explicit KorvaWWWConnectionDelegate(ObjCClass* cls) : ObjCObject(cls) {}
+    explicit KorvaWWWConnectionDelegate(ObjCClass* cls) : ObjCObject(cls) { ForgetMutexAt(&m_StateMutex); }
+    ~KorvaWWWConnectionDelegate() override { ForgetMutexAt(&m_StateMutex); }
 
     // New instance (one reference) of the configured class; the assertion
     // handler ends the process when that class is no subclass.
@@ -102,6 +103,8 @@ public:
 private:
     struct Condition
     {
+        Condition() { ForgetMutexAt(&mutex); }
+        ~Condition() { ForgetMutexAt(&mutex); }
         std::mutex mutex;
         std::condition_variable variable;
     };

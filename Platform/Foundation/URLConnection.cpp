@@ -561,6 +561,7 @@ URLConnectionHandleCache& ThreadHandleCache()
 URLConnection::URLConnection(URLRequest request, URLConnectionDelegate* delegate) : m_Request(std::move(request)), m_Delegate(delegate)
 {
     URLConnectionGlobalInit();
+    ForgetMutexAt(&m_DelegateMutex);
 }
 
 void URLConnection::Cancel()
