@@ -47,14 +47,11 @@ void EndQueuedTransfer(const KorvaWWWConnectionDelegate* delegate)
         OperationQueue::CurrentOperationEnding();
 }
 
-std::string WWWOneLine(const std::string& text)
+void AppendOneLine(std::string& text, const std::string& part)
 {
-    std::string line;
-    line.reserve(text.size());
-    for (char c : text)
+    for (char c : part)
         if (c != '\r' && c != '\n')
-            line += c;
-    return line;
+            text += c;
 }
 } // namespace
 
@@ -105,7 +102,7 @@ std::unique_ptr<URLRequest> KorvaWWWConnectionDelegate::NewRequestForHTTPMethod(
 void KorvaWWWConnectionDelegate::InitWithURL(const std::string& url, void* udata)
 {
     m_RetryCount = 0;
-    URLParts parts = ParseURL(url);
+    URLParts parts = ParseURLSchemeAndUser(url);
     m_URL = (parts.valid && parts.hasUser) ? ExtractUserPassFromUrl(parts) : url;
     m_UData = udata;
     if (parts.valid && strcasecmp(parts.scheme.c_str(), "http") == 0)
@@ -166,18 +163,22 @@ void KorvaWWWConnectionDelegate::NotifyWaiters(Condition& condition)
     condition.variable.notify_all();
 }
 
-void KorvaWWWConnectionDelegate::MarkFinished()
+void KorvaWWWConnectionDelegate::MarkFinished(bool transferEnded)
 {
     std::shared_ptr<Condition> condition;
+    std::unique_ptr<URLRequest> request;
     {
         std::lock_guard<std::mutex> lock(m_StateMutex);
-        condition = m_Condition;
-        m_Request.reset();
+        condition = std::move(m_Condition);
+        request = std::move(m_Request);
         m_Live.store(false, std::memory_order_release);
-        m_Condition.reset();
+        if (transferEnded)
+            m_TransferEnded = true;
     }
     if (condition != nullptr)
         NotifyWaiters(*condition);
+    // Freed after the wake-up, which the waiter is waiting for.
+    request.reset();
 }
 
 bool KorvaWWWConnectionDelegate::IsDone() const
@@ -229,8 +230,11 @@ void KorvaWWWConnectionDelegate::Start(const void* body, uint32_t length, bool m
                 std::lock_guard<std::mutex> lock(m_StateMutex);
                 if (m_Request != nullptr)
                 {
-                    connection = std::make_shared<URLConnection>(*m_Request, this);
+                    // Its fields are the connection's from here on; the
+                    // record stays as the transfer's live mark.
+                    connection = std::make_shared<URLConnection>(std::move(*m_Request), this);
                     m_Connection = connection;
+                    m_TransferEnded = false;
                 }
             }
             if (connection != nullptr)
@@ -251,7 +255,8 @@ void KorvaWWWConnectionDelegate::Cancel()
     std::shared_ptr<URLConnection> connection;
     {
         std::lock_guard<std::mutex> lock(m_StateMutex);
-        connection = m_Connection;
+        if (!m_TransferEnded)
+            connection = m_Connection;
         // Finished under the same lock the start checks, so the start either
         // has made the connection cancelled here or makes none.
         m_Request.reset();
@@ -259,12 +264,12 @@ void KorvaWWWConnectionDelegate::Cancel()
     }
     if (connection != nullptr)
         connection->Cancel();
-    MarkFinished();
+    MarkFinished(false);
 }
 
 void KorvaWWWConnectionDelegate::Abort()
 {
-    MarkFinished();
+    MarkFinished(false);
     std::shared_ptr<URLConnection> connection;
     {
         std::lock_guard<std::mutex> lock(m_StateMutex);
@@ -281,6 +286,8 @@ void KorvaWWWConnectionDelegate::Cleanup()
     {
         std::lock_guard<std::mutex> lock(m_StateMutex);
         connection = std::move(m_Connection);
+        if (m_TransferEnded)
+            connection.reset();
         condition = std::move(m_Condition);
         m_Request.reset();
         m_Live.store(false, std::memory_order_release);
@@ -295,9 +302,15 @@ std::string BuildResponseHeaderText(const URLResponse& response)
 {
     std::string text;
     text.reserve(1024);
-    text += "Status: HTTP/1.1 " + std::to_string(response.statusCode) + " " + LocalizedStringForStatusCode(response.statusCode) + "\n";
+    text.append("Status: HTTP/1.1 ").append(std::to_string(response.statusCode)).append(" ");
+    text.append(LocalizedStringForStatusCode(response.statusCode)).append("\n");
     for (const auto& field : response.headerFields)
-        text += WWWOneLine(field.first) + ": " + WWWOneLine(field.second) + "\n";
+    {
+        AppendOneLine(text, field.first);
+        text.append(": ");
+        AppendOneLine(text, field.second);
+        text += '\n';
+    }
     return text;
 }
 
@@ -343,7 +356,7 @@ bool KorvaWWWConnectionDelegate::WillSendRequest(URLConnection& connection, cons
     }
     else
         HandleResponse(redirectResponse);
-    MarkFinished();
+    MarkFinished(false);
     connection.Cancel();
     return false;
 }
@@ -373,7 +386,7 @@ void KorvaWWWConnectionDelegate::DidFailWithError(URLConnection&, const URLError
         callbacks->OnWebConnectionFinished(m_UData);
     }
     EndQueuedTransfer(this);
-    MarkFinished();
+    MarkFinished(true);
 }
 
 void KorvaWWWConnectionDelegate::DidFinishLoading(URLConnection&)
@@ -381,7 +394,7 @@ void KorvaWWWConnectionDelegate::DidFinishLoading(URLConnection&)
     if (WebConnectionCallbacks* callbacks = WWWCallbacks())
         callbacks->OnWebConnectionFinished(m_UData);
     EndQueuedTransfer(this);
-    MarkFinished();
+    MarkFinished(true);
 }
 
 bool KorvaWWWConnectionDelegate::HandleAuthenticationChallenge(URLConnection&, AuthenticationChallenge&)

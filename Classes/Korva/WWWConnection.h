@@ -54,7 +54,8 @@ public:
 class KorvaWWWConnectionDelegate : public ObjCObject, public URLConnectionDelegate
 {
 public:
-    explicit KorvaWWWConnectionDelegate(ObjCClass* cls) : ObjCObject(cls) {}
+    explicit KorvaWWWConnectionDelegate(ObjCClass* cls) : ObjCObject(cls) { ForgetMutexAt(&m_StateMutex); }
+    ~KorvaWWWConnectionDelegate() override { ForgetMutexAt(&m_StateMutex); }
 
     // New instance (one reference) of the configured class; the assertion
     // handler ends the process when that class is no subclass.
@@ -102,10 +103,15 @@ public:
 private:
     struct Condition
     {
+        Condition() { ForgetMutexAt(&mutex); }
+        ~Condition() { ForgetMutexAt(&mutex); }
         std::mutex mutex;
         std::condition_variable variable;
     };
-    void MarkFinished();
+    // `transferEnded`: called by the transfer after its last message, so a
+    // cancel has no message left to stop and need not wait for the
+    // transfer's thread to leave it.
+    void MarkFinished(bool transferEnded);
     static void NotifyWaiters(Condition& condition);
 
     std::atomic<int> m_References{1};
@@ -116,6 +122,8 @@ private:
     std::unique_ptr<URLRequest> m_Request;
     std::shared_ptr<Condition> m_Condition;
     std::shared_ptr<URLConnection> m_Connection;
+    // Set once `m_Connection` has sent its last message.
+    bool m_TransferEnded = false;
     // Whether `m_Request` is set, written with it: pollers and waiters read it
     // without the lock the transfer's thread takes.
     std::atomic<bool> m_Live{false};

@@ -96,7 +96,10 @@ URLError URLConnectionErrorFor(CURLcode code, const char* detail)
 }
 } // namespace
 
-URLParts ParseURL(const std::string& text)
+namespace
+{
+// `all` false: the other parts only of a URL with user information.
+URLParts URLConnectionParse(const std::string& text, bool all)
 {
     URLConnectionGlobalInit();
     URLParts parts;
@@ -115,15 +118,29 @@ URLParts ParseURL(const std::string& text)
         };
         get(CURLUPART_SCHEME, 0, parts.scheme);
         parts.hasUser = get(CURLUPART_USER, CURLU_URLDECODE, parts.user);
-        get(CURLUPART_PASSWORD, CURLU_URLDECODE, parts.password);
-        get(CURLUPART_HOST, 0, parts.host);
-        get(CURLUPART_PORT, 0, parts.port);
-        get(CURLUPART_PATH, 0, parts.path);
-        get(CURLUPART_QUERY, 0, parts.query);
-        get(CURLUPART_FRAGMENT, 0, parts.fragment);
+        if (all || parts.hasUser)
+        {
+            get(CURLUPART_PASSWORD, CURLU_URLDECODE, parts.password);
+            get(CURLUPART_HOST, 0, parts.host);
+            get(CURLUPART_PORT, 0, parts.port);
+            get(CURLUPART_PATH, 0, parts.path);
+            get(CURLUPART_QUERY, 0, parts.query);
+            get(CURLUPART_FRAGMENT, 0, parts.fragment);
+        }
     }
     curl_url_cleanup(url);
     return parts;
+}
+} // namespace
+
+URLParts ParseURL(const std::string& text)
+{
+    return URLConnectionParse(text, true);
+}
+
+URLParts ParseURLSchemeAndUser(const std::string& text)
+{
+    return URLConnectionParse(text, false);
 }
 
 bool AddResponseHeadLine(URLResponse& response, const std::string& line)
@@ -311,7 +328,7 @@ struct URLConnection::Attempt
     };
 
     URLConnection* connection = nullptr;
-    std::string url;
+    const std::string* url = nullptr;
     URLResponse response;
     bool headComplete = false;
     bool delivered = false;
@@ -323,13 +340,19 @@ struct URLConnection::Attempt
     curl_off_t lastUploaded = 0;
     URLError failure;
     bool failed = false;
+    int64_t received = 0;
+    // The finish went out as the body's last byte arrived.
+    bool finished = false;
 };
 
 struct URLConnectionCallbacks
 {
     using Attempt = URLConnection::Attempt;
 
-    static bool Live(Attempt& attempt) { return !attempt.connection->IsCancelled() && attempt.next != Attempt::Next::Stop; }
+    static bool Live(Attempt& attempt)
+    {
+        return !attempt.connection->IsCancelled() && attempt.next != Attempt::Next::Stop && !attempt.finished;
+    }
 
     static void Deliver(Attempt& attempt)
     {
@@ -349,7 +372,7 @@ struct URLConnectionCallbacks
         int64_t status = response.statusCode;
         if (location != nullptr && (status == 301 || status == 302 || status == 303 || status == 307 || status == 308))
         {
-            attempt.redirectURL = URLConnectionResolve(attempt.url, *location);
+            attempt.redirectURL = URLConnectionResolve(*attempt.url, *location);
             std::lock_guard<std::recursive_mutex> lock(attempt.connection->m_DelegateMutex);
             if (attempt.connection->IsCancelled() ||
                 !attempt.connection->m_Delegate->WillSendRequest(*attempt.connection, attempt.redirectURL, response))
@@ -398,19 +421,19 @@ struct URLConnectionCallbacks
         size_t length = size * count;
         if (!Live(attempt))
             return attempt.next == Attempt::Next::Stop ? 0 : length;
-        if (attempt.response.isHTTP == false && attempt.url.compare(0, 4, "http") != 0)
+        if (attempt.response.isHTTP == false && attempt.url->compare(0, 4, "http") != 0)
             return length; // file URLs: no head
         std::string line(data, length);
         if (line.compare(0, 5, "HTTP/") == 0)
         {
             attempt.headComplete = false;
-            attempt.response.url = attempt.url;
+            attempt.response.url = *attempt.url;
         }
         else if (!attempt.response.isHTTP || attempt.headComplete)
             return length;
         if (AddResponseHeadLine(attempt.response, line))
         {
-            attempt.response.url = attempt.url;
+            attempt.response.url = *attempt.url;
             HeadComplete(attempt);
             return attempt.next == Attempt::Next::Stop ? 0 : length;
         }
@@ -431,6 +454,16 @@ struct URLConnectionCallbacks
         if (attempt.connection->IsCancelled())
             return 0;
         attempt.connection->m_Delegate->DidReceiveData(*attempt.connection, reinterpret_cast<const uint8_t*>(data), length);
+        attempt.received += static_cast<int64_t>(length);
+        // The announced body is whole: the finish goes out now rather than
+        // after the transport's teardown (closing the connection), which the
+        // waiting caller need not wait for.
+        const int64_t expected = attempt.response.expectedContentLength;
+        if (attempt.response.isHTTP && expected > 0 && attempt.received >= expected && !attempt.connection->IsCancelled())
+        {
+            attempt.finished = true;
+            attempt.connection->m_Delegate->DidFinishLoading(*attempt.connection);
+        }
         return length;
     }
 
@@ -439,6 +472,8 @@ struct URLConnectionCallbacks
         Attempt& attempt = *static_cast<Attempt*>(user);
         if (attempt.connection->IsCancelled())
             return 1;
+        if (attempt.finished)
+            return 0;
         if (uploaded > attempt.lastUploaded)
         {
             curl_off_t written = uploaded - attempt.lastUploaded;
@@ -526,6 +561,7 @@ URLConnectionHandleCache& ThreadHandleCache()
 URLConnection::URLConnection(URLRequest request, URLConnectionDelegate* delegate) : m_Request(std::move(request)), m_Delegate(delegate)
 {
     URLConnectionGlobalInit();
+    ForgetMutexAt(&m_DelegateMutex);
 }
 
 void URLConnection::Cancel()
@@ -537,10 +573,12 @@ void URLConnection::Cancel()
 void URLConnection::Run()
 {
     constexpr int kMaxRedirects = 16;
-    std::string url = m_Request.url;
-    std::string method = m_Request.method;
-    std::vector<uint8_t> body = m_Request.body;
-    URLHeaderFields headers = m_Request.headers;
+    // The request is the connection's own: a redirect changes it in place,
+    // so that a transfer copies none of its fields.
+    std::string& url = m_Request.url;
+    std::string& method = m_Request.method;
+    std::vector<uint8_t>& body = m_Request.body;
+    URLHeaderFields& headers = m_Request.headers;
     std::string user;
     std::string password;
     int redirects = 0;
@@ -583,19 +621,23 @@ void URLConnection::Run()
         }
         Attempt attempt;
         attempt.connection = this;
-        attempt.url = url;
+        attempt.url = &url;
         attempt.challenges = challenges;
         char errorText[CURL_ERROR_SIZE] = {};
         curl_slist* headerList = nullptr;
+        std::string line;
         for (const auto& field : headers)
-            headerList = curl_slist_append(headerList, (field.first + ": " + field.second).c_str());
+        {
+            line.assign(field.first).append(": ").append(field.second);
+            headerList = curl_slist_append(headerList, line.c_str());
+        }
         // The platform sends bodies without waiting for a 100 Continue, and
         // a request carries only its own fields besides the framing.
         headerList = curl_slist_append(headerList, "Expect:");
         for (const char* field : {"Accept", "Content-Type"})
             if (std::none_of(headers.begin(), headers.end(),
                              [field](const auto& own) { return URLConnectionNamesEqual(own.first, field); }))
-                headerList = curl_slist_append(headerList, (std::string(field) + ":").c_str());
+                headerList = curl_slist_append(headerList, line.assign(field).append(":").c_str());
 
         curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
@@ -632,7 +674,7 @@ void URLConnection::Run()
         ThreadHandleCache().Give(curl, plain);
         challenges = attempt.challenges;
 
-        if (IsCancelled())
+        if (IsCancelled() || attempt.finished)
             return;
         if (attempt.failed)
         {
@@ -657,7 +699,7 @@ void URLConnection::Run()
                                              [](const auto& field) { return URLConnectionNamesEqual(field.first, "Content-Length"); }),
                               headers.end());
             }
-            url = attempt.redirectURL;
+            url = std::move(attempt.redirectURL);
             continue;
         }
         if (attempt.next == Attempt::Next::Retry && result == CURLE_OK)

@@ -14,6 +14,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 // Stand-in for the platform's URL loading over libcurl easy handles: a
 // connection runs one request on the calling thread (the thread's loop is the
 // transfer) and reports to its delegate; operation queues bound how many run.
@@ -46,6 +50,10 @@ struct URLParts
     bool hasUser = false;
 };
 URLParts ParseURL(const std::string& text);
+// As ParseURL, but of a URL without user information only `valid` and
+// `scheme`, the rest left empty: what a request's start needs, at a fraction
+// of the cost of reading every part.
+URLParts ParseURLSchemeAndUser(const std::string& text);
 
 struct URLRequest
 {
@@ -125,6 +133,18 @@ private:
     std::string m_Password;
 };
 
+// Makes ThreadSanitizer forget the lock it knew at a mutex's address, called
+// by the mutex's owner as it is made and as it ends: the standard mutexes'
+// destructors make no call it sees, and the engine's allocator hands their
+// memory to other objects, whose mutexes would otherwise count as the same
+// lock taken in another order.
+inline void ForgetMutexAt([[maybe_unused]] void* mutex)
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_mutex_destroy(mutex, 0);
+#endif
+}
+
 class URLConnection;
 
 // Messages arrive on the thread that runs the connection; none after Cancel.
@@ -148,6 +168,7 @@ class URLConnection
 {
 public:
     URLConnection(URLRequest request, URLConnectionDelegate* delegate);
+    ~URLConnection() { ForgetMutexAt(&m_DelegateMutex); }
     URLConnection(const URLConnection&) = delete;
     URLConnection& operator=(const URLConnection&) = delete;
 
