@@ -54,8 +54,7 @@ public:
 class KorvaWWWConnectionDelegate : public ObjCObject, public URLConnectionDelegate
 {
 public:
-    explicit KorvaWWWConnectionDelegate(ObjCClass* cls) : ObjCObject(cls) { ForgetMutexAt(&m_StateMutex); }
-    ~KorvaWWWConnectionDelegate() override { ForgetMutexAt(&m_StateMutex); }
+    explicit KorvaWWWConnectionDelegate(ObjCClass* cls) : ObjCObject(cls) {}
 
     // New instance (one reference) of the configured class; the assertion
     // handler ends the process when that class is no subclass.
@@ -103,9 +102,7 @@ public:
 private:
     struct Condition
     {
-        Condition() { ForgetMutexAt(&mutex); }
-        ~Condition() { ForgetMutexAt(&mutex); }
-        std::mutex mutex;
+        CheckedMutex<std::mutex> mutex;
         std::condition_variable variable;
     };
     // `transferEnded`: called by the transfer after its last message, so a
@@ -118,7 +115,7 @@ private:
     void* m_UData = nullptr;
     // `m_Request`, `m_Condition` and `m_Connection` are shared with waiting,
     // polling and cancelling threads under `m_StateMutex`.
-    mutable std::mutex m_StateMutex;
+    mutable CheckedMutex<std::mutex> m_StateMutex;
     std::unique_ptr<URLRequest> m_Request;
     std::shared_ptr<Condition> m_Condition;
     std::shared_ptr<URLConnection> m_Connection;

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "Classes/Korva/WWWConnection.h"
+#include "Platform/libSystem/CheckedMutex.h"
 #include "Runtime/Services/WebTransport.h"
 #include "Runtime/WebRequest/WWW.h"
 #include "Runtime/WebRequest/WebRequestHandlers.h"
@@ -48,7 +49,7 @@ private:
     UploadHandler* m_Upload = nullptr;
     std::atomic<DownloadHandler*> m_Download{nullptr};
     StatusHelper* m_Status = nullptr;
-    std::mutex m_ErrorMutex;
+    CheckedMutex<std::mutex> m_ErrorMutex;
     EngineString m_ErrorText;
     std::atomic<KorvaWebConnection> m_Connection{nullptr};
     std::atomic<bool> m_Aborted{false};

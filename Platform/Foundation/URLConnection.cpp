@@ -561,7 +561,6 @@ URLConnectionHandleCache& ThreadHandleCache()
 URLConnection::URLConnection(URLRequest request, URLConnectionDelegate* delegate) : m_Request(std::move(request)), m_Delegate(delegate)
 {
     URLConnectionGlobalInit();
-    ForgetMutexAt(&m_DelegateMutex);
 }
 
 void URLConnection::Cancel()

@@ -14,9 +14,7 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SANITIZE_THREAD__)
-#include <sanitizer/tsan_interface.h>
-#endif
+#include "Platform/libSystem/CheckedMutex.h"
 
 // Stand-in for the platform's URL loading over libcurl easy handles: a
 // connection runs one request on the calling thread (the thread's loop is the
@@ -133,18 +131,6 @@ private:
     std::string m_Password;
 };
 
-// Makes ThreadSanitizer forget the lock it knew at a mutex's address, called
-// by the mutex's owner as it is made and as it ends: the standard mutexes'
-// destructors make no call it sees, and the engine's allocator hands their
-// memory to other objects, whose mutexes would otherwise count as the same
-// lock taken in another order.
-inline void ForgetMutexAt([[maybe_unused]] void* mutex)
-{
-#if defined(__SANITIZE_THREAD__)
-    __tsan_mutex_destroy(mutex, 0);
-#endif
-}
-
 class URLConnection;
 
 // Messages arrive on the thread that runs the connection; none after Cancel.
@@ -168,7 +154,6 @@ class URLConnection
 {
 public:
     URLConnection(URLRequest request, URLConnectionDelegate* delegate);
-    ~URLConnection() { ForgetMutexAt(&m_DelegateMutex); }
     URLConnection(const URLConnection&) = delete;
     URLConnection& operator=(const URLConnection&) = delete;
 
@@ -187,7 +172,7 @@ private:
     URLConnectionDelegate* m_Delegate;
     std::atomic<bool> m_Cancelled{false};
     // Held around every delegate message and by Cancel.
-    std::recursive_mutex m_DelegateMutex;
+    CheckedMutex<std::recursive_mutex> m_DelegateMutex;
 };
 
 // Tests until the test holds or the budget has run out, and answers the last

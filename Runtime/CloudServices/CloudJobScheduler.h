@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "Platform/libSystem/CheckedMutex.h"
+
 class JobQueue;
 
 namespace KorvaEngine::CloudWebService
@@ -38,7 +40,7 @@ public:
 private:
     // Guards the queue pointer: jobs schedule further jobs from the worker
     // while the main thread starts and stops.
-    mutable std::mutex m_Mutex;
+    mutable CheckedMutex<std::mutex> m_Mutex;
     bool m_Running = false;
     JobQueue* m_Queue = nullptr;
 };

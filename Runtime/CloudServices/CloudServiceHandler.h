@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "Platform/libSystem/CheckedMutex.h"
 #include "Runtime/CloudServices/CloudJobScheduler.h"
 #include "Runtime/CloudServices/DataDispatcher.h"
 #include "Runtime/CloudServices/RestClient.h"
@@ -111,6 +112,6 @@ private:
     std::vector<FileDownloader*> m_Downloads;
     ICloudServiceHandlerListener* m_Listener = nullptr;
     // Guards the listener against the worker's read answers.
-    std::mutex m_ListenerMutex;
+    CheckedMutex<std::mutex> m_ListenerMutex;
 };
 } // namespace KorvaEngine::CloudWebService

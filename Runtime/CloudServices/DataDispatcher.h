@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "Platform/libSystem/CheckedMutex.h"
 #include "Runtime/CloudServices/RestClient.h"
 #include "Runtime/CloudServices/SessionEventQueue.h"
 #include "Runtime/Strings/EngineString.h"
@@ -93,7 +94,7 @@ private:
     void WaitForRetry();
 
     std::atomic<uint32_t> m_State{kOff};
-    std::recursive_mutex m_ConfigMutex;
+    CheckedMutex<std::recursive_mutex> m_ConfigMutex;
     DispatchConfig* m_Config = nullptr;
     EngineString m_ArchiveFolder;
     ICloudJobScheduler* m_Scheduler = nullptr;

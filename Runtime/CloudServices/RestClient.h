@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "Platform/libSystem/CheckedMutex.h"
 #include "Runtime/Services/WebTransport.h"
 #include "Runtime/Strings/EngineString.h"
 
@@ -114,7 +115,7 @@ private:
     // Parses once the request is done; the lock is held.
     void ParseLocked();
 
-    std::recursive_mutex m_Mutex;
+    CheckedMutex<std::recursive_mutex> m_Mutex;
     WWW* m_Request = nullptr;
     uint32_t m_StatusCode = 0;
     uint32_t m_Result = 0; // 0 not parsed, 1 success, 2 failure

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "Platform/libSystem/CheckedMutex.h"
 #include "Runtime/Strings/EngineString.h"
 
 namespace KorvaEngine::CloudWebService
@@ -174,7 +175,7 @@ private:
     std::atomic<int32_t> m_ContainerTimeout{0};
     // Under the allocation mutex: the add jobs copy it into new containers.
     EngineString m_SessionHeader;
-    std::mutex m_AllocationMutex;
+    CheckedMutex<std::mutex> m_AllocationMutex;
     ICloudJobScheduler* m_Scheduler = nullptr;
     IDataProducerListener* m_Listener = nullptr;
     SessionContainer m_Containers[kContainerCount];

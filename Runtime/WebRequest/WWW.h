@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "Platform/libSystem/CheckedMutex.h"
 #include "Runtime/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/Services/WebTransport.h"
 #include "Runtime/Strings/EngineString.h"
@@ -108,7 +109,7 @@ private:
     int32_t m_BytesFed = 0;
     void* m_UserData = nullptr;
     EngineString m_Error;
-    std::mutex m_ErrorMutex;
+    CheckedMutex<std::mutex> m_ErrorMutex;
     bool m_Cached;
     uint64_t m_HashLow;
     uint64_t m_HashHigh;

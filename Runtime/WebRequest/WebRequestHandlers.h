@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "Platform/libSystem/CheckedMutex.h"
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Objects/ScriptingBridge.h"
 #include "Runtime/Strings/EngineString.h"
@@ -88,7 +89,7 @@ protected:
 private:
     void ReserveBody(uint64_t capacity);
 
-    mutable std::recursive_mutex m_Mutex;
+    mutable CheckedMutex<std::recursive_mutex> m_Mutex;
     dynamic_array<uint8_t> m_Body;
     uint64_t m_Announced = 0;
 };
@@ -162,7 +163,7 @@ public:
 private:
     std::atomic<int64_t> m_StatusCode{0};
     WWWHeaderMap m_ResponseHeaders;
-    std::mutex m_HeadersMutex;
+    CheckedMutex<std::mutex> m_HeadersMutex;
 };
 
 // Bytes the request bodies of this process hold under "WebRequest", and the
