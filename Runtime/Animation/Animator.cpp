@@ -151,10 +151,7 @@ void Animator::BindAvatar(const vorbelt::AvatarConstant* avatar)
     CreateAvatarRecords(*avatar);
     Transform& own = gameObject->GetTransform();
     m_AvatarBindings = CreateAvatarBindings(own, avatar, m_HasTransformHierarchy, m_BindingAllocator);
-    m_RootPosition = own.GetPosition();
-    m_RootRotation = own.GetRotation();
-    m_RootScale = own.GetLossyScale();
-    StoreAvatarRoot();
+    StoreAvatarRoot(true);
     m_AvatarDataSetReady = m_AvatarBindings != nullptr;
 }
 
@@ -348,13 +345,8 @@ void Animator::DestroyControllerPlayable()
 void Animator::OnTransformChanged(int32_t)
 {
     // A transform moved from outside carries the root along.
-    if ((m_RuntimeFlags & kApplyingRootMotion) != 0)
-        return;
-    if (GameObject* gameObject = GetGameObjectPtr())
-    {
-        m_RootPosition = gameObject->GetTransform().GetPosition();
-        m_RootRotation = gameObject->GetTransform().GetRotation();
-    }
+    if ((m_RuntimeFlags & kApplyingRootMotion) == 0)
+        StoreAvatarRoot(false);
 }
 
 void Animator::ClearBindings()

@@ -290,8 +290,8 @@ private:
     void BindSourceCurves();
     void BuildControllerPlayable();
     void DestroyControllerPlayable();
-    // The avatar memory the recorder snapshots: the avatar state, or for an
-    // Animator without one its root pose.
+    // The avatar memory the recorder snapshots; a default one for an Animator
+    // without a bound avatar.
     vorbelt::AvatarState CurrentAvatarMemory() const;
 
     AnimatorControllerPlayable* m_ControllerPlayable = nullptr;
@@ -338,15 +338,21 @@ private:
     float m_PassDeltaTime = 0.0f;
     bool m_FirstEval = true;
     bool m_WriteBackPending = false;
-    // The avatar's per-frame records, with an avatar skeleton; made when the
-    // avatar is bound. While the evaluation state exists the result borrows
-    // its output's values and root motion record.
+    // The avatar's per-frame records; made whenever an avatar is bound (the
+    // default constant included). The avatar memory holds the root pose. While
+    // the evaluation state exists the result borrows its output's values and
+    // root motion record.
     void CreateAvatarRecords(const vorbelt::AvatarConstant& avatar);
     void FreeAvatarRecords();
     // The evaluation state, the owned default avatar constant, the avatar
     // records and the avatar bindings, in that order.
     void ReleaseAvatarDataSet();
-    void StoreAvatarRoot();
+    // The Animator's world pose as the avatar memory's root; the lossy scale
+    // only when the avatar is bound.
+    void StoreAvatarRoot(bool withScale);
+    Vector3f AvatarRootPosition() const;
+    Quaternionf AvatarRootRotation() const;
+    void SetAvatarRootPose(const Vector3f& position, const Quaternionf& rotation);
     vorbelt::AvatarFrameInput* m_AvatarInput = nullptr;
     vorbelt::AvatarState* m_AvatarState = nullptr;
     vorbelt::AvatarScratch* m_AvatarScratch = nullptr;
@@ -354,10 +360,6 @@ private:
     dynamic_array<vorbelt::TRS> m_SkeletonLocalPose{MemLabel::Animation};
     bool m_GoalsFromPose = false;
     bool m_IKActive = false;
-    Vector3f m_RootPosition = Vector3f(0, 0, 0);
-    Quaternionf m_RootRotation = Quaternionf::identity();
-    // The Animator's lossy scale when the avatar was bound: the avatar root's scale.
-    Vector3f m_RootScale = Vector3f(1, 1, 1);
 
     const vorbelt::AvatarConstant* m_AvatarConstant = nullptr;
     // With a hierarchy and no avatar constant: the default one the avatar

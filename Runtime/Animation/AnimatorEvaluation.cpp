@@ -277,13 +277,7 @@ void Animator::BuildEvaluationState(const AnimationSetBindings& set, bool handTo
     }
     if (handToBoundPlayable)
         HandEvaluationConstants();
-    if (GameObject* gameObject = GetGameObjectPtr())
-    {
-        m_RootPosition = gameObject->GetTransform().GetPosition();
-        m_RootRotation = gameObject->GetTransform().GetRotation();
-        m_RootScale = gameObject->GetTransform().GetLossyScale();
-    }
-    StoreAvatarRoot();
+    StoreAvatarRoot(true);
     m_FirstEval = true;
 }
 
@@ -300,14 +294,12 @@ void Animator::HandEvaluationConstants()
 
 void Animator::CreateAvatarRecords(const vorbelt::AvatarConstant& avatar)
 {
-    if (avatar.m_AvatarSkeleton.IsNull() || avatar.m_AvatarSkeleton->m_NodeCount == 0)
-        return;
     m_AvatarInput = vorbelt::NewAvatarFrameInput(m_AvatarAllocator);
     m_AvatarState = vorbelt::NewAvatarState(m_AvatarAllocator);
     m_AvatarScratch = vorbelt::NewAvatarScratch(avatar, m_AvatarAllocator);
     m_AvatarResult = vorbelt::NewAvatarResult(avatar, true, m_AvatarAllocator);
     // Sized here: the write-back job only fills them.
-    const uint32_t count = avatar.m_AvatarSkeleton->m_NodeCount;
+    const uint32_t count = avatar.m_AvatarSkeleton.IsNull() ? 0 : avatar.m_AvatarSkeleton->m_NodeCount;
     m_SkeletonLocalPose.resize_initialized(count, vorbelt::TRS::Identity());
     m_SkeletonGlobalPose.resize_initialized(count, vorbelt::TRS::Identity());
     m_SkeletonPoseOutputReady = false;
@@ -326,15 +318,43 @@ void Animator::FreeAvatarRecords()
     m_AvatarInput = nullptr;
 }
 
-// The avatar root is the Animator's world pose, with the scale it was bound at.
-void Animator::StoreAvatarRoot()
+void Animator::StoreAvatarRoot(bool withScale)
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (m_AvatarState == nullptr || gameObject == nullptr)
+        return;
+    const Transform& transform = gameObject->GetTransform();
+    SetAvatarRootPose(transform.GetPosition(), transform.GetRotation());
+    if (withScale)
+    {
+        const Vector3f scale = transform.GetLossyScale();
+        m_AvatarState->m_AvatarX.s = {scale.x, scale.y, scale.z, 1.0f};
+    }
+}
+
+Vector3f Animator::AvatarRootPosition() const
+{
+    if (m_AvatarState == nullptr)
+        return Vector3f(0, 0, 0);
+    const vorbelt::float4& t = m_AvatarState->m_AvatarX.t;
+    return Vector3f(t.x, t.y, t.z);
+}
+
+Quaternionf Animator::AvatarRootRotation() const
+{
+    if (m_AvatarState == nullptr)
+        return Quaternionf::identity();
+    const vorbelt::float4& q = m_AvatarState->m_AvatarX.q;
+    return NormalizedOrIdentity(Quaternionf(q.x, q.y, q.z, q.w));
+}
+
+void Animator::SetAvatarRootPose(const Vector3f& position, const Quaternionf& rotation)
 {
     if (m_AvatarState == nullptr)
         return;
-    const Quaternionf q = NormalizedOrIdentity(m_RootRotation);
-    m_AvatarState->m_AvatarX.t = {m_RootPosition.x, m_RootPosition.y, m_RootPosition.z, 0.0f};
+    const Quaternionf q = NormalizedOrIdentity(rotation);
+    m_AvatarState->m_AvatarX.t = {position.x, position.y, position.z, 0.0f};
     m_AvatarState->m_AvatarX.q = {q.x, q.y, q.z, q.w};
-    m_AvatarState->m_AvatarX.s = {m_RootScale.x, m_RootScale.y, m_RootScale.z, 1.0f};
 }
 
 void Animator::ReleaseEvaluationState()
@@ -380,7 +400,7 @@ void Animator::UpdateAnimatorController()
     {
         const vorbelt::RootMotionOutput& record = *m_EvaluationOutput->m_RootMotion;
         const float humanScale = humanoid ? m_EvaluationConstants.avatar->m_HumanData->m_BodyScale : 1.0f;
-        const Quaternionf rotation = NormalizedOrIdentity(m_RootRotation);
+        const Quaternionf rotation = AvatarRootRotation();
         const Vector3f velocity = Vector3f(record.m_Velocity.x, record.m_Velocity.y, record.m_Velocity.z) * humanScale;
         m_RootMotion.velocity = Rotate(rotation, velocity);
         m_RootMotion.deltaPosition = Rotate(rotation, velocity * record.m_DeltaTime);
@@ -390,11 +410,9 @@ void Animator::UpdateAnimatorController()
         m_RootMotion.deltaRotation = NormalizedOrIdentity(Quaternionf(q.x, q.y, q.z, q.w));
         m_RootMotion.angularVelocity =
             Rotate(rotation, Vector3f(record.m_TurnVelocity.x, record.m_TurnVelocity.y, record.m_TurnVelocity.z));
-        m_RootPosition = m_RootPosition + m_RootMotion.deltaPosition;
-        m_RootRotation = NormalizedOrIdentity(Multiply(rotation, m_RootMotion.deltaRotation));
-        m_RootMotion.bodyPosition = m_RootPosition;
-        m_RootMotion.bodyRotation = m_RootRotation;
-        m_RootMotion.pivotPosition = m_RootPosition;
+        SetAvatarRootPose(AvatarRootPosition() + m_RootMotion.deltaPosition, Multiply(rotation, m_RootMotion.deltaRotation));
+        m_RootMotion.bodyPosition = m_RootMotion.pivotPosition = AvatarRootPosition();
+        m_RootMotion.bodyRotation = AvatarRootRotation();
     }
     if (humanoid && m_EvaluationOutput->m_HumanPose != nullptr)
     {
@@ -426,21 +444,19 @@ void Animator::ApplyRootMotion()
     {
         RootMotionData motion;
         motion.deltaPosition = m_RootMotion.deltaPosition;
-        motion.targetRotation = NormalizedOrIdentity(m_RootRotation);
+        motion.targetRotation = AvatarRootRotation();
         motion.gravityWeight = m_EvaluationOutput->m_RootMotion != nullptr ? m_EvaluationOutput->m_RootMotion->m_GravityWeight : 0.0f;
         MessageData data;
         data.SetData(&motion, &PseudoTypes::RootMotionData);
         gameObject->SendMessage(kOnAnimatorMoveBuiltin, data);
         if (!motion.didApply && (!IsZero(m_RootMotion.velocity) || !IsZero(m_RootMotion.angularVelocity)))
-            transform.SetPositionAndRotation(m_RootPosition, NormalizedOrIdentity(m_RootRotation));
+            transform.SetPositionAndRotation(AvatarRootPosition(), AvatarRootRotation());
     }
     if (HasRootTransformBinding(*m_BindingOutput, m_ApplyRootMotion))
     {
         WriteRootTransformBindings(*m_BindingOutput, *m_EvaluationOutput->m_Values, transform, m_ApplyRootMotion);
-        m_RootPosition = transform.GetPosition();
-        m_RootRotation = transform.GetRotation();
+        SetAvatarRootPose(transform.GetPosition(), transform.GetRotation());
     }
-    StoreAvatarRoot();
 }
 
 dynamic_array<int32_t> Animator::IKLayers() const
@@ -478,7 +494,6 @@ void Animator::EvaluateAvatarStep()
 {
     if (!IsHumanoidEvaluation() || !m_AvatarDataSetReady)
         return;
-    StoreAvatarRoot();
     vorbelt::HumanPassSolve(*m_EvaluationConstants.avatar, *m_AvatarInput, *m_AvatarResult, *m_AvatarState, *m_AvatarScratch, true);
 }
 

@@ -12,12 +12,7 @@
 
 vorbelt::AvatarState Animator::CurrentAvatarMemory() const
 {
-    if (m_AvatarState != nullptr)
-        return *m_AvatarState;
-    vorbelt::AvatarState state;
-    state.m_AvatarX.t = {m_RootPosition.x, m_RootPosition.y, m_RootPosition.z, 0.0f};
-    state.m_AvatarX.q = {m_RootRotation.x, m_RootRotation.y, m_RootRotation.z, m_RootRotation.w};
-    return state;
+    return m_AvatarState != nullptr ? *m_AvatarState : vorbelt::AvatarState{};
 }
 
 void Animator::RecordAnimatorFrame(float deltaTime)
@@ -53,12 +48,6 @@ float Animator::PlaybackAnimatorFrame(float time)
     m_PlaybackTime = time;
     if (m_AvatarState != nullptr)
         *m_AvatarState = *avatarMemory;
-    else
-    {
-        m_RootPosition = Vector3f(avatarMemory->m_AvatarX.t.x, avatarMemory->m_AvatarX.t.y, avatarMemory->m_AvatarX.t.z);
-        m_RootRotation =
-            Quaternionf(avatarMemory->m_AvatarX.q.x, avatarMemory->m_AvatarX.q.y, avatarMemory->m_AvatarX.q.z, avatarMemory->m_AvatarX.q.w);
-    }
     m_PendingPlaybackDelta = time - frameTime;
     if (m_ControllerPlayable != nullptr && controllerMemory != nullptr)
     {

@@ -316,9 +316,9 @@ TEST_F(AnimatorBindingsTest, AnAnimatorWithBindingsIsInitialisedUntilTheyAreClea
 
 TEST_F(AnimatorBindingsTest, BindingTheAvatarMakesItsDataBeforeAnyCurve)
 {
-    // One skeleton node: the avatar records come with the avatar, rooted at
-    // the Animator's world pose, and go with the bindings. A hierarchy
-    // without avatar is bound with a default constant of its own.
+    // One skeleton node: the avatar records come with every bound avatar,
+    // rooted at the Animator's world pose, and go with the bindings. A
+    // hierarchy without avatar is bound with a default constant of its own.
     const vorbelt_test::VorbeltBlob skeleton = vorbelt_test::WriteSkeleton({-1}, {0});
     vorbelt::TRS rest = vorbelt::TRS::Identity();
     vorbelt::SkeletonPose restPose{1, {}};
@@ -339,7 +339,7 @@ TEST_F(AnimatorBindingsTest, BindingTheAvatarMakesItsDataBeforeAnyCurve)
         bool records;
     };
     const Row rows[] = {
-        {"a hierarchy without avatar", true, false, true, false},
+        {"a hierarchy without avatar", true, false, true, true},
         {"no hierarchy and no avatar", false, false, false, false},
         {"no hierarchy over a skeleton", false, true, true, true},
         {"a hierarchy over a skeleton", true, true, true, true},

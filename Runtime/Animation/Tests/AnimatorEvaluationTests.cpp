@@ -523,11 +523,21 @@ TEST_P(AnimatorEvaluationTest, MotionCurvesMoveTheAnimatorsTransform)
     EXPECT_NEAR(1.0f, m_Root->GetTransform().GetPosition().x, 1e-4f);
     EXPECT_NEAR(2.0f, m_Animator->GetRootMotion().velocity.x, 1e-3f);
     EXPECT_EQ(0.0f, m_Root->GetTransform().GetPosition().y);
+    // Without avatar the root pose still lives in the avatar memory.
+    const vorbelt::AvatarState* memory = m_Animator->GetAvatarMemory();
+    ASSERT_NE(nullptr, memory);
+    EXPECT_EQ(m_Root->GetTransform().GetPosition().x, memory->m_AvatarX.t.x);
+
+    // Moved from outside, the root carries on from there.
+    m_Root->GetTransform().SetPosition(Vector3f(5, 0, 0));
+    Frame(*playable, {playable}, 0.05f);
+    EXPECT_NEAR(5.1f, m_Root->GetTransform().GetPosition().x, 1e-4f);
+    EXPECT_EQ(m_Root->GetTransform().GetPosition().x, memory->m_AvatarX.t.x);
 
     // Without applying, the transform stays where it is.
     m_Animator->m_ApplyRootMotion = false;
     Frame(*playable, {playable}, 0.05f);
-    EXPECT_NEAR(1.0f, m_Root->GetTransform().GetPosition().x, 1e-4f);
+    EXPECT_NEAR(5.1f, m_Root->GetTransform().GetPosition().x, 1e-4f);
 }
 
 TEST_P(AnimatorEvaluationTest, TheRootMotionNodeKeepsItsPlaceUnderTheMovingRoot)
