@@ -44,9 +44,11 @@ struct CanvasRecordBytes
     }
     template <class T> static void Write(std::vector<uint8_t>& out, T value)
     {
-        uint8_t bytes[sizeof(T)];
-        std::memcpy(bytes, &value, sizeof(T));
-        out.insert(out.end(), bytes, bytes + sizeof(T));
+        // Grown and copied into, not inserted: g++ 12 at -O3 reports an
+        // overflow inside the inlined insert that cannot happen.
+        const size_t at = out.size();
+        out.resize(at + sizeof(T));
+        std::memcpy(out.data() + at, &value, sizeof(T));
     }
 
     static Header ReadHeader(const uint8_t* data, size_t size, size_t& at)

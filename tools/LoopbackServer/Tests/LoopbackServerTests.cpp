@@ -74,11 +74,8 @@ TEST(LoopbackServer, TheDocumentItsETagAndTheRecords)
 
 TEST(LoopbackServer, AStatusOverrideAndAMissingFolder)
 {
-    LoopbackServerSettings settings;
-    settings.applicationKey = "k";
-    settings.configuration = "{}";
-    settings.configurationStatus = 500;
-    settings.logFolder = "/nonexistent-folder-of-the-loopback-test";
+    const LoopbackServerSettings settings{
+        .applicationKey = "k", .configuration = "{}", .configurationStatus = 500, .logFolder = "/nonexistent-folder-of-the-loopback-test"};
     LoopbackRecorder recorder(settings);
     const LoopbackResponse answer = recorder.Answer(Request("GET", "/k.json"));
     EXPECT_EQ(answer.status, 500);

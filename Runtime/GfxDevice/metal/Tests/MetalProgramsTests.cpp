@@ -20,12 +20,11 @@ const char* const kProgramSource = "struct In { float4 position [[attribute(0)]]
 // A blob: offset word, entry name and terminator, source.
 std::vector<uint8_t> Blob(const std::string& entry, const std::string& source)
 {
-    std::vector<uint8_t> blob(4);
     const uint32_t offset = static_cast<uint32_t>(4 + entry.size() + 1);
+    std::vector<uint8_t> blob(offset + source.size());
     std::memcpy(blob.data(), &offset, 4);
-    blob.insert(blob.end(), entry.begin(), entry.end());
-    blob.push_back(0);
-    blob.insert(blob.end(), source.begin(), source.end());
+    std::memcpy(blob.data() + 4, entry.data(), entry.size());
+    std::memcpy(blob.data() + offset, source.data(), source.size());
     return blob;
 }
 
