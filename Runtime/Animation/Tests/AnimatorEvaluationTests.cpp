@@ -561,8 +561,8 @@ TEST_P(AnimatorEvaluationTest, ATransformChangeReadsWhatItsMaskNames)
         int32_t mask;
         bool position, rotation, scale;
     };
-    for (const Row& row : {Row{0, false, false, false}, Row{1, true, false, false}, Row{2, false, true, false},
-                           Row{3, true, true, false}, Row{8, false, false, true}, Row{0x1B, true, true, true}})
+    for (const Row& row : {Row{0, false, false, false}, Row{1, true, false, false}, Row{2, false, true, false}, Row{3, true, true, false},
+                           Row{8, false, false, true}, Row{0x1B, true, true, true}})
     {
         SCOPED_TRACE(row.mask);
         memory->m_AvatarX = {{9, 9, 9, 0}, {1, 0, 0, 0}, {7, 7, 7, 1}};
