@@ -16,6 +16,7 @@
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformHierarchy.h"
 #include "Runtime/Vorbelt/Avatar.h"
 #include "Runtime/Vorbelt/Controller.h"
 #include "Runtime/Objects/MessageData.h"
@@ -342,11 +343,34 @@ void Animator::DestroyControllerPlayable()
     playable->Release(m_PlayableAllocator);
 }
 
-void Animator::OnTransformChanged(int32_t)
+// A transform moved from outside carries the root along: only the parts the
+// mask names are read, so a moved root keeps a scale it was never told of.
+void Animator::OnTransformChanged(int32_t mask)
 {
-    // A transform moved from outside carries the root along.
-    if ((m_RuntimeFlags & kApplyingRootMotion) == 0)
-        StoreAvatarRoot(false);
+    GameObject* gameObject = GetGameObjectPtr();
+    if (!m_AvatarDataSetReady || m_AvatarState == nullptr || gameObject == nullptr)
+        return;
+    const Transform& transform = gameObject->GetTransform();
+    vorbelt::TRS& root = m_AvatarState->m_AvatarX;
+    const uint32_t bits = static_cast<uint32_t>(mask);
+    constexpr uint32_t kPose = kTransformPositionChanged | kTransformRotationChanged;
+    Vector3f position;
+    Quaternionf rotation;
+    if ((bits & kPose) == kPose)
+        transform.GetPositionAndRotation(position, rotation);
+    else if ((bits & kTransformPositionChanged) != 0)
+        position = transform.GetPosition();
+    else if ((bits & kTransformRotationChanged) != 0)
+        rotation = transform.GetRotation();
+    if ((bits & kTransformPositionChanged) != 0)
+        root.t = {position.x, position.y, position.z, 0.0f};
+    if ((bits & kTransformRotationChanged) != 0)
+        root.q = {rotation.x, rotation.y, rotation.z, rotation.w};
+    if ((bits & kTransformScaleChanged) != 0)
+    {
+        const Vector3f scale = transform.GetLossyScale();
+        root.s = {scale.x, scale.y, scale.z, 1.0f};
+    }
 }
 
 void Animator::ClearBindings()

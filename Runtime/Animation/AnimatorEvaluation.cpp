@@ -429,8 +429,19 @@ void Animator::ApplyRootMotion()
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject == nullptr)
         return;
+    Transform& transform = gameObject->GetTransform();
+    // A recording played back places the root from its memory; no script
+    // takes the motion and none is applied.
+    if (m_RecorderMode == kRecorderPlayback)
+    {
+        if (m_ApplyRootMotion)
+            transform.SetPositionAndRotation(AvatarRootPosition(), AvatarRootRotation());
+        if (m_BindingOutput != nullptr && m_EvaluationOutput != nullptr && HasRootTransformBinding(*m_BindingOutput, m_ApplyRootMotion))
+            WriteRootTransformBindings(*m_BindingOutput, *m_EvaluationOutput->m_Values, transform, m_ApplyRootMotion);
+        return;
+    }
     bool handled = false;
-    if (m_RecorderMode != kRecorderPlayback && AnyComponentHandles(*gameObject, kOnAnimatorMove))
+    if (AnyComponentHandles(*gameObject, kOnAnimatorMove))
     {
         MessageData data;
         gameObject->SendMessage(kOnAnimatorMove, data);
@@ -439,7 +450,6 @@ void Animator::ApplyRootMotion()
     handled = SendStateMachineBehaviourMessages(kMoveMessage) || handled;
     if (!m_AvatarDataSetReady || m_BindingOutput == nullptr || m_EvaluationOutput == nullptr)
         return;
-    Transform& transform = gameObject->GetTransform();
     if (m_ApplyRootMotion && !handled)
     {
         RootMotionData motion;

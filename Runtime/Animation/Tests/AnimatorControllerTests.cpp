@@ -813,4 +813,35 @@ TEST_F(AnimatorControllerTest, RecordedFramesPlayBackTheSameTransformsBitForBit)
     AnimatorFrame(animator, kStep);
     EXPECT_NE(before, m_Child->GetLocalPosition().x);
 }
+
+// Played back, the root goes where the recording's memory says, with root
+// motion on, though the clip moves nothing; off, it stays.
+TEST_F(AnimatorControllerTest, PlaybackPlacesTheRootFromTheRecordedMemory)
+{
+    Animator& animator = MakeAnimator();
+    ASSERT_TRUE(animator.IsInitialized());
+    animator.GetAvatarPlayback().SetFrameCapacity(0);
+    animator.SetRecorderMode(Animator::kRecorderRecord);
+    for (int32_t frame = 0; frame < 3; ++frame)
+        AnimatorFrame(animator, kStep);
+    const std::vector<AvatarPlayback::RecordedFrame>& frames = animator.GetAvatarPlayback().GetFrames();
+    ASSERT_EQ(3u, frames.size());
+    for (size_t frame = 0; frame < frames.size(); ++frame)
+        frames[frame].avatarMemory->m_AvatarX.t = {static_cast<float>(frame + 1), 2.0f, 0.0f, 0.0f};
+    animator.SetRecorderMode(Animator::kRecorderPlayback);
+    Transform& root = m_Root->GetTransform();
+    for (const bool apply : {false, true})
+    {
+        animator.m_ApplyRootMotion = apply;
+        root.SetPosition(Vector3f(0, 0, 0));
+        for (size_t frame = 0; frame < frames.size(); ++frame)
+        {
+            SCOPED_TRACE(testing::Message() << apply << " " << frame);
+            animator.PlaybackAnimatorFrame(frames[frame].time);
+            AnimatorFrame(animator, kStep);
+            EXPECT_EQ(apply ? static_cast<float>(frame + 1) : 0.0f, root.GetPosition().x);
+            EXPECT_EQ(apply ? 2.0f : 0.0f, root.GetPosition().y);
+        }
+    }
+}
 } // namespace

@@ -540,6 +540,42 @@ TEST_P(AnimatorEvaluationTest, MotionCurvesMoveTheAnimatorsTransform)
     EXPECT_NEAR(5.1f, m_Root->GetTransform().GetPosition().x, 1e-4f);
 }
 
+// The change mask says what the root takes from the transform: position,
+// rotation (both read together) and, with bit 8, the lossy scale.
+TEST_P(AnimatorEvaluationTest, ATransformChangeReadsWhatItsMaskNames)
+{
+    CurveClip clip(1.0f, false);
+    Play(*MakeClip(clip.clip));
+    ASSERT_TRUE(m_Animator->IsInitialized());
+    auto* memory = const_cast<vorbelt::AvatarState*>(m_Animator->GetAvatarMemory());
+    ASSERT_NE(nullptr, memory);
+    Transform& root = m_Root->GetTransform();
+    root.SetPositionAndRotation(Vector3f(1, 2, 3), Quaternionf(0, 0.6f, 0, 0.8f));
+    root.SetLocalScale(Vector3f(2, 3, 4));
+    EXPECT_EQ(4.0f, memory->m_AvatarX.s.z) << "the transform's own message carries the scale";
+    const Vector3f position = root.GetPosition();
+    const Quaternionf rotation = root.GetRotation();
+    const Vector3f scale = root.GetLossyScale();
+    struct Row
+    {
+        int32_t mask;
+        bool position, rotation, scale;
+    };
+    for (const Row& row : {Row{0, false, false, false}, Row{1, true, false, false}, Row{2, false, true, false}, Row{3, true, true, false},
+                           Row{8, false, false, true}, Row{0x1B, true, true, true}})
+    {
+        SCOPED_TRACE(row.mask);
+        memory->m_AvatarX = {{9, 9, 9, 0}, {1, 0, 0, 0}, {7, 7, 7, 1}};
+        m_Animator->OnTransformChanged(row.mask);
+        const vorbelt::TRS& x = memory->m_AvatarX;
+        EXPECT_EQ(row.position ? position.x : 9.0f, x.t.x);
+        EXPECT_EQ(row.position ? position.z : 9.0f, x.t.z);
+        EXPECT_EQ(row.rotation ? rotation.y : 0.0f, x.q.y);
+        EXPECT_EQ(row.rotation ? rotation.w : 0.0f, x.q.w);
+        EXPECT_EQ(row.scale ? scale.y : 7.0f, x.s.y);
+    }
+}
+
 TEST_P(AnimatorEvaluationTest, TheRootMotionNodeKeepsItsPlaceUnderTheMovingRoot)
 {
     // The avatar names "Child" its root motion node: the motion is taken out
