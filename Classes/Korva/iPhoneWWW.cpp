@@ -458,6 +458,10 @@ uint64_t iPhoneWWW::GetExpectedLength()
 void iPhoneWWW::NoteDataReceived(uint64_t size)
 {
     m_DataReceived.store(true, std::memory_order_release);
-    m_ETA.store(EstimateRemainingSeconds(static_cast<int64_t>(size), static_cast<int64_t>(GetExpectedLength()), m_StartTime, Now()),
-                std::memory_order_release);
+    const uint64_t expected = GetExpectedLength();
+    // Nothing left at the announced length: no clock read for the last chunk,
+    // the only one of a small body.
+    const double eta =
+        size >= expected ? 0.0 : EstimateRemainingSeconds(static_cast<int64_t>(size), static_cast<int64_t>(expected), m_StartTime, Now());
+    m_ETA.store(eta, std::memory_order_release);
 }

@@ -16,7 +16,10 @@ namespace
 // in-memory file as any archive reader would.
 bool BodyStartsArchive(const uint8_t* bytes, uint64_t size)
 {
-    if (bytes == nullptr || size == 0)
+    // Every signature begins with "Korva" and none is shorter than the
+    // first: most bodies are ruled out without an in-memory file each.
+    constexpr size_t kSharedPrefix = 5;
+    if (bytes == nullptr || size < std::strlen(kArchiveSignature) || std::memcmp(bytes, kArchiveSignature, kSharedPrefix) != 0)
         return false;
     FileEntry entry = MakeMemoryFileEntry(MemLabel::TempAlloc, kFileOpenRead, const_cast<uint8_t*>(bytes), size, false);
     FileAccessor file;
