@@ -124,12 +124,27 @@ void LayoutQuery(LayoutList* list, void* rect, TarvicClass* kind)
                                                     reinterpret_cast<System_Object*>(list), L().componentsOf);
 }
 
-LayoutList* LayoutComponentsOf(void* rect, TarvicClass* kind)
+// A borrowed list, given back when the borrower leaves, by an exception too.
+struct LayoutBorrowed
 {
     LayoutList* list = LayoutBorrow();
-    LayoutQuery(list, rect, kind);
-    return list;
-}
+    LayoutBorrowed() = default;
+    ~LayoutBorrowed() { LayoutRelease(list); }
+    LayoutBorrowed(const LayoutBorrowed&) = delete;
+    LayoutBorrowed& operator=(const LayoutBorrowed&) = delete;
+};
+
+// The rect transform's components of the interface, in component order.
+class LayoutComponents
+{
+public:
+    LayoutComponents(void* rect, TarvicClass* kind) { LayoutQuery(m_Borrowed.list, rect, kind); }
+    LayoutList* operator->() const { return m_Borrowed.list; }
+    LayoutList* get() const { return m_Borrowed.list; }
+
+private:
+    LayoutBorrowed m_Borrowed;
+};
 
 bool LayoutBehaviourDisabled(TarvicObject* component)
 {
@@ -169,11 +184,9 @@ bool LayoutHasEnabled(void* rect, TarvicClass* kind)
 {
     if (LayoutIsNull(rect))
         return false;
-    LayoutList* list = LayoutComponentsOf(rect, kind);
-    LayoutStrip(list);
-    const bool any = list->size > 0;
-    LayoutRelease(list);
-    return any;
+    const LayoutComponents list(rect, kind);
+    LayoutStrip(list.get());
+    return list->size > 0;
 }
 
 enum class LayoutPass
@@ -210,24 +223,23 @@ void LayoutCalculation(KorvaEngine_RectTransform* rect, LayoutPass pass)
 {
     if (LayoutIsNull(rect))
         return;
-    LayoutList* elements = LayoutComponentsOf(rect, L().elementClass);
-    LayoutStrip(elements);
+    const LayoutComponents elements(rect, L().elementClass);
+    LayoutStrip(elements.get());
     bool visit = elements->size > 0;
     if (!visit && LayoutChildCount(rect) > 0)
     {
-        LayoutQuery(elements, rect, L().groupClass);
+        LayoutQuery(elements.get(), rect, L().groupClass);
         visit = elements->size > 0;
         if (visit)
-            System_Collections_Generic_List_Shared_Clear(elements, L().keptClear);
+            System_Collections_Generic_List_Shared_Clear(elements.get(), L().keptClear);
     }
     if (visit)
     {
         for (int32_t i = 0; i < LayoutChildCount(rect); ++i)
             LayoutCalculation(LayoutChild(rect, i), pass);
         for (int32_t i = 0; i < elements->size; ++i)
-            LayoutApply(LayoutListItem(elements, i), pass);
+            LayoutApply(LayoutListItem(elements.get(), i), pass);
     }
-    LayoutRelease(elements);
 }
 
 // Top-down: self controllers before the others on one object, then the
@@ -236,21 +248,20 @@ void LayoutControl(KorvaEngine_RectTransform* rect, LayoutPass pass)
 {
     if (LayoutIsNull(rect))
         return;
-    LayoutList* controllers = LayoutComponentsOf(rect, L().controllerClass);
-    LayoutStrip(controllers);
+    const LayoutComponents controllers(rect, L().controllerClass);
+    LayoutStrip(controllers.get());
     if (controllers->size > 0)
     {
         TarvicClass* self = L().selfControllerClass;
         for (int32_t i = 0; i < controllers->size; ++i)
-            if (korva_api::IsInstance(LayoutListItem(controllers, i), self))
-                LayoutApply(LayoutListItem(controllers, i), pass);
+            if (korva_api::IsInstance(LayoutListItem(controllers.get(), i), self))
+                LayoutApply(LayoutListItem(controllers.get(), i), pass);
         for (int32_t i = 0; i < controllers->size; ++i)
-            if (!korva_api::IsInstance(LayoutListItem(controllers, i), self))
-                LayoutApply(LayoutListItem(controllers, i), pass);
+            if (!korva_api::IsInstance(LayoutListItem(controllers.get(), i), self))
+                LayoutApply(LayoutListItem(controllers.get(), i), pass);
         for (int32_t i = 0; i < LayoutChildCount(rect); ++i)
             LayoutControl(LayoutChild(rect, i), pass);
     }
-    LayoutRelease(controllers);
 }
 
 TarvicClass* RebuilderPoolClass()
@@ -543,12 +554,12 @@ float LayoutGetProperty(KorvaEngine_RectTransform* rect, LayoutProperty property
 {
     if (LayoutIsNull(rect))
         return 0.0f;
-    LayoutList* elements = LayoutComponentsOf(rect, L().elementClass);
+    const LayoutComponents elements(rect, L().elementClass);
     float best = defaultValue;
     int32_t bestPriority = INT32_MIN;
     for (int32_t i = 0; i < elements->size; ++i)
     {
-        TarvicObject* element = LayoutListItem(elements, i);
+        TarvicObject* element = LayoutListItem(elements.get(), i);
         if (LayoutBehaviourDisabled(element))
             continue;
         const int32_t priority = korva_api::CallVirtual<int32_t>(korva_api::CastTo(element, L().elementClass), L().layoutPriority);
@@ -565,7 +576,6 @@ float LayoutGetProperty(KorvaEngine_RectTransform* rect, LayoutProperty property
         else if (value > best)
             best = value;
     }
-    LayoutRelease(elements);
     return best;
 }
 } // namespace
