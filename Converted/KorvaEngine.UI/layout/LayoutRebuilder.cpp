@@ -334,7 +334,9 @@ TV_BODY(KorvaEngine_UI_LayoutRebuilder_cctor)
     records.flexibleHeight = TV_METHOD(KorvaEngine.UI.ILayoutElement::get_flexibleHeight());
     records.layoutPriority = TV_METHOD(KorvaEngine.UI.ILayoutElement::get_layoutPriority());
     records.keptClear = TV_METHOD(System.Collections.Generic.List<KorvaEngine.Component>::Clear());
+    // A new runtime starts with new lists, none lent.
     LayoutKeptLists& kept = Kept();
+    kept = LayoutKeptLists{};
     TarvicClass* listClass = TV_CLASS(System.Collections.Generic.List<KorvaEngine.Component>);
     for (LayoutList*& list : kept.lists)
     {
