@@ -72,20 +72,23 @@ struct ComponentSearchType
     uint32_t tablesStamp = 0;
 };
 
+// Native types are bound to classes only, so an interface is not looked up
+// among them.
 ComponentSearchType ClassifyComponentSearchType(ScriptingObjectPtr systemType)
 {
     ComponentSearchType type;
     type.klass = scripting_class_from_system_type(systemType);
     const ScriptingManager* manager = GetScriptingManager();
+    const bool isInterface = type.klass != nullptr && scripting_class_is_interface(type.klass);
     if (type.klass != nullptr && manager != nullptr)
     {
-        type.nativeType = manager->GetNativeTypeForScriptingClass(type.klass);
+        type.nativeType = isInterface ? nullptr : manager->GetNativeTypeForScriptingClass(type.klass);
         type.manager = manager;
         type.tablesStamp = manager->GetNativeTypeTablesStamp();
     }
     if (type.nativeType != nullptr)
         type.kind = kComponentSearchNativeType;
-    else if (type.klass != nullptr && scripting_class_is_interface(type.klass))
+    else if (isInterface)
         type.kind = kComponentSearchInterface;
     return type;
 }
@@ -518,7 +521,9 @@ ScriptingObjectPtr FindComponentOfTypeFast(GameObject& gameObject, ScriptingObje
 {
     ScriptingClassPtr klass = scripting_class_from_system_type(systemType);
     const ScriptingManager* manager = GetScriptingManager();
-    const ClassRecord* nativeType = klass != nullptr && manager != nullptr ? manager->GetNativeTypeForScriptingClass(klass) : nullptr;
+    const ClassRecord* nativeType = klass != nullptr && manager != nullptr && !scripting_class_is_interface(klass)
+                                        ? manager->GetNativeTypeForScriptingClass(klass)
+                                        : nullptr;
     if (nativeType != nullptr)
     {
         Korva::Component* component = gameObject.QueryComponentByType(*nativeType);

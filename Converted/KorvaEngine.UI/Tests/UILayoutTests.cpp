@@ -161,6 +161,24 @@ TEST_F(UILayout, MarkingQueuesTheOutermostGroupOnceAndThePassesRunInOrder)
              Mark(both);
          },
          "fit set h\ngroup set h\nfit set v\ngroup set v\n"},
+        {"a chain of ten sized groups, deeper than the rebuilder's kept lists, lays out every level",
+         [](UILayout& t)
+         {
+             static const char* const labels[] = {"g0", "g1", "g2", "g3", "g4", "g5", "g6", "g7", "g8", "g9"};
+             GameObject* parent = nullptr;
+             for (const char* label : labels)
+             {
+                 parent = &t.NewRect(label, parent);
+                 t.AddController(*parent, "LayoutGroupProbe", label);
+                 t.AddElement(*parent, label);
+             }
+             t.AddElement(t.NewRect("leaf", parent), "leaf");
+             Mark(*parent);
+         },
+         "leaf input h\ng9 input h\ng8 input h\ng7 input h\ng6 input h\ng5 input h\ng4 input h\ng3 input h\ng2 input h\ng1 input h\ng0 "
+         "input h\ng0 set h\ng1 set h\ng2 set h\ng3 set h\ng4 set h\ng5 set h\ng6 set h\ng7 set h\ng8 set h\ng9 set h\nleaf input v\ng9 "
+         "input v\ng8 input v\ng7 input v\ng6 input v\ng5 input v\ng4 input v\ng3 input v\ng2 input v\ng1 input v\ng0 input v\ng0 set "
+         "v\ng1 set v\ng2 set v\ng3 set v\ng4 set v\ng5 set v\ng6 set v\ng7 set v\ng8 set v\ng9 set v\n"},
         {"a subtree under an object with no layout component is not visited",
          [](UILayout& t)
          {

@@ -2,10 +2,14 @@
 // converted code calls its callees. Component lists come from the list pool
 // and rebuilders from their object pool, so a steady frame allocates nothing.
 
+#include <array>
+
 #include "Converted/KorvaEngine/ApiSupport.h"
 #include "Converted/KorvaEngine.UI/graphics/UICalls.h"
 #include "libtarvic/include/vm/Array.h"
+#include "libtarvic/include/tarvic-api.h"
 #include "libtarvic/include/vm/Exception.h"
+#include "libtarvic/include/vm/Object.h"
 #include "libtarvic/include/vm/String.h"
 #include "tarvic-program.h"
 
@@ -49,12 +53,31 @@ struct LayoutShared
     const TarvicMethodInfo* preferredHeight = nullptr;
     const TarvicMethodInfo* flexibleHeight = nullptr;
     const TarvicMethodInfo* layoutPriority = nullptr;
+    const TarvicMethodInfo* keptClear = nullptr;
+};
+
+// A pass asks every object under the root for its components: the asks go
+// into a few lists kept here, each lent to one caller at a time, and the pool
+// serves an ask made while all of them are lent (a deep hierarchy, or a
+// rebuild started from a layout callback).
+constexpr int32_t kLayoutKeptLists = 8;
+
+struct LayoutKeptLists
+{
+    std::array<LayoutList*, kLayoutKeptLists> lists{};
+    std::array<bool, kLayoutKeptLists> lent{};
 };
 
 LayoutShared& L()
 {
     static LayoutShared records{};
     return records;
+}
+
+LayoutKeptLists& Kept()
+{
+    static LayoutKeptLists kept{};
+    return kept;
 }
 
 bool LayoutIsNull(void* object)
@@ -69,18 +92,59 @@ TarvicObject* LayoutListItem(LayoutList* list, int32_t index)
 
 // The rect transform's components of the interface, in component order, into
 // a list from the pool.
-LayoutList* LayoutComponentsOf(void* rect, TarvicClass* kind)
+LayoutList* LayoutBorrow()
 {
-    auto* list = KorvaEngine_UI_ListPool_Shared_Get(L().componentsGet);
-    KorvaEngine_Component_GetComponents_Type_Object(reinterpret_cast<KorvaEngine_Component*>(rect), korva_api::TypeObjectOf(kind),
-                                                    reinterpret_cast<System_Object*>(list), L().componentsOf);
-    return list;
+    LayoutKeptLists& kept = Kept();
+    for (int32_t i = 0; i < kLayoutKeptLists; ++i)
+        if (!kept.lent[i] && kept.lists[i] != nullptr)
+        {
+            kept.lent[i] = true;
+            return kept.lists[i];
+        }
+    return KorvaEngine_UI_ListPool_Shared_Get(L().componentsGet);
 }
 
 void LayoutRelease(LayoutList* list)
 {
+    LayoutKeptLists& kept = Kept();
+    for (int32_t i = 0; i < kLayoutKeptLists; ++i)
+        if (kept.lists[i] == list)
+        {
+            if (list->size > 0)
+                System_Collections_Generic_List_Shared_Clear(list, L().keptClear);
+            kept.lent[i] = false;
+            return;
+        }
     KorvaEngine_UI_ListPool_Shared_Release(list, L().componentsRelease);
 }
+
+void LayoutQuery(LayoutList* list, void* rect, TarvicClass* kind)
+{
+    KorvaEngine_Component_GetComponents_Type_Object(reinterpret_cast<KorvaEngine_Component*>(rect), korva_api::TypeObjectOf(kind),
+                                                    reinterpret_cast<System_Object*>(list), L().componentsOf);
+}
+
+// A borrowed list, given back when the borrower leaves, by an exception too.
+struct LayoutBorrowed
+{
+    LayoutList* list = LayoutBorrow();
+    LayoutBorrowed() = default;
+    ~LayoutBorrowed() { LayoutRelease(list); }
+    LayoutBorrowed(const LayoutBorrowed&) = delete;
+    LayoutBorrowed& operator=(const LayoutBorrowed&) = delete;
+};
+
+// The rect transform's components of the interface, in component order.
+class LayoutComponents
+{
+public:
+    LayoutComponents(void* rect, TarvicClass* kind) { LayoutQuery(m_Borrowed.list, rect, kind); }
+    LayoutList* operator->() const { return m_Borrowed.list; }
+    LayoutList* get() const { return m_Borrowed.list; }
+
+private:
+    LayoutBorrowed m_Borrowed;
+};
 
 bool LayoutBehaviourDisabled(TarvicObject* component)
 {
@@ -106,8 +170,11 @@ KorvaEngine_RectTransform* LayoutChild(void* rect, int32_t index)
     return korva_api::IsInstance(child, L().rectClass) ? reinterpret_cast<KorvaEngine_RectTransform*>(child) : nullptr;
 }
 
+// An empty list has nothing to strip.
 void LayoutStrip(LayoutList* list)
 {
+    if (list->size == 0)
+        return;
     KorvaEngine_UI_LayoutRebuilder_StripDisabledBehavioursFromList(
         reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Component*>(list), L().strip);
 }
@@ -117,11 +184,9 @@ bool LayoutHasEnabled(void* rect, TarvicClass* kind)
 {
     if (LayoutIsNull(rect))
         return false;
-    LayoutList* list = LayoutComponentsOf(rect, kind);
-    LayoutStrip(list);
-    const bool any = list->size > 0;
-    LayoutRelease(list);
-    return any;
+    const LayoutComponents list(rect, kind);
+    LayoutStrip(list.get());
+    return list->size > 0;
 }
 
 enum class LayoutPass
@@ -152,28 +217,29 @@ void LayoutApply(TarvicObject* component, LayoutPass pass)
 }
 
 // Bottom-up: children before the object; a subtree under an object with no
-// layout element and no layout group is not visited.
+// layout element and no layout group is not visited. Only an object with
+// children needs the group ask, and it goes into the empty elements list.
 void LayoutCalculation(KorvaEngine_RectTransform* rect, LayoutPass pass)
 {
     if (LayoutIsNull(rect))
         return;
-    LayoutList* elements = LayoutComponentsOf(rect, L().elementClass);
-    LayoutStrip(elements);
+    const LayoutComponents elements(rect, L().elementClass);
+    LayoutStrip(elements.get());
     bool visit = elements->size > 0;
-    if (!visit)
+    if (!visit && LayoutChildCount(rect) > 0)
     {
-        LayoutList* groups = LayoutComponentsOf(rect, L().groupClass);
-        visit = groups->size > 0;
-        LayoutRelease(groups);
+        LayoutQuery(elements.get(), rect, L().groupClass);
+        visit = elements->size > 0;
+        if (visit)
+            System_Collections_Generic_List_Shared_Clear(elements.get(), L().keptClear);
     }
     if (visit)
     {
         for (int32_t i = 0; i < LayoutChildCount(rect); ++i)
             LayoutCalculation(LayoutChild(rect, i), pass);
         for (int32_t i = 0; i < elements->size; ++i)
-            LayoutApply(LayoutListItem(elements, i), pass);
+            LayoutApply(LayoutListItem(elements.get(), i), pass);
     }
-    LayoutRelease(elements);
 }
 
 // Top-down: self controllers before the others on one object, then the
@@ -182,21 +248,20 @@ void LayoutControl(KorvaEngine_RectTransform* rect, LayoutPass pass)
 {
     if (LayoutIsNull(rect))
         return;
-    LayoutList* controllers = LayoutComponentsOf(rect, L().controllerClass);
-    LayoutStrip(controllers);
+    const LayoutComponents controllers(rect, L().controllerClass);
+    LayoutStrip(controllers.get());
     if (controllers->size > 0)
     {
         TarvicClass* self = L().selfControllerClass;
         for (int32_t i = 0; i < controllers->size; ++i)
-            if (korva_api::IsInstance(LayoutListItem(controllers, i), self))
-                LayoutApply(LayoutListItem(controllers, i), pass);
+            if (korva_api::IsInstance(LayoutListItem(controllers.get(), i), self))
+                LayoutApply(LayoutListItem(controllers.get(), i), pass);
         for (int32_t i = 0; i < controllers->size; ++i)
-            if (!korva_api::IsInstance(LayoutListItem(controllers, i), self))
-                LayoutApply(LayoutListItem(controllers, i), pass);
+            if (!korva_api::IsInstance(LayoutListItem(controllers.get(), i), self))
+                LayoutApply(LayoutListItem(controllers.get(), i), pass);
         for (int32_t i = 0; i < LayoutChildCount(rect); ++i)
             LayoutControl(LayoutChild(rect, i), pass);
     }
-    LayoutRelease(controllers);
 }
 
 TarvicClass* RebuilderPoolClass()
@@ -268,6 +333,18 @@ TV_BODY(KorvaEngine_UI_LayoutRebuilder_cctor)
     records.preferredHeight = TV_METHOD(KorvaEngine.UI.ILayoutElement::get_preferredHeight());
     records.flexibleHeight = TV_METHOD(KorvaEngine.UI.ILayoutElement::get_flexibleHeight());
     records.layoutPriority = TV_METHOD(KorvaEngine.UI.ILayoutElement::get_layoutPriority());
+    records.keptClear = TV_METHOD(System.Collections.Generic.List<KorvaEngine.Component>::Clear());
+    // A new runtime starts with new lists, none lent.
+    LayoutKeptLists& kept = Kept();
+    kept = LayoutKeptLists{};
+    TarvicClass* listClass = TV_CLASS(System.Collections.Generic.List<KorvaEngine.Component>);
+    for (LayoutList*& list : kept.lists)
+    {
+        list = reinterpret_cast<LayoutList*>(tarvic::vm::Object::New(listClass));
+        System_Collections_Generic_List_Shared_ctor_0(list, TV_METHOD(System.Collections.Generic.List<KorvaEngine.Component>::.ctor()));
+        // Held for the process, as the pool's lists are.
+        tarvic_gchandle_new(reinterpret_cast<TarvicObject*>(list), false);
+    }
     TarvicObject* pool = tarvic::vm::Object::New(RebuilderPoolClass());
     Call<void>(RebuilderPoolClass(), ".ctor", 2, pool, static_cast<void*>(nullptr), static_cast<void*>(nullptr));
     tarvic::codegen::StaticFieldsOf<KorvaEngine_UI_LayoutRebuilder_StaticFields>(TV_CLASS(KorvaEngine.UI.LayoutRebuilder))->s_Rebuilders =
@@ -479,12 +556,12 @@ float LayoutGetProperty(KorvaEngine_RectTransform* rect, LayoutProperty property
 {
     if (LayoutIsNull(rect))
         return 0.0f;
-    LayoutList* elements = LayoutComponentsOf(rect, L().elementClass);
+    const LayoutComponents elements(rect, L().elementClass);
     float best = defaultValue;
     int32_t bestPriority = INT32_MIN;
     for (int32_t i = 0; i < elements->size; ++i)
     {
-        TarvicObject* element = LayoutListItem(elements, i);
+        TarvicObject* element = LayoutListItem(elements.get(), i);
         if (LayoutBehaviourDisabled(element))
             continue;
         const int32_t priority = korva_api::CallVirtual<int32_t>(korva_api::CastTo(element, L().elementClass), L().layoutPriority);
@@ -501,7 +578,6 @@ float LayoutGetProperty(KorvaEngine_RectTransform* rect, LayoutProperty property
         else if (value > best)
             best = value;
     }
-    LayoutRelease(elements);
     return best;
 }
 } // namespace
