@@ -395,7 +395,9 @@ TarvicClass* Class::FromGenericParameter(const TarvicGenericParameter* parameter
 
 // Type tests ----------------------------------------------------------------------
 
-bool Class::IsAssignableFrom(TarvicClass* target, TarvicClass* source)
+namespace
+{
+[[gnu::noinline]] bool AssignableByWalk(TarvicClass* target, TarvicClass* source)
 {
     bool initialise = true;
     for (;;)
@@ -408,9 +410,9 @@ bool Class::IsAssignableFrom(TarvicClass* target, TarvicClass* source)
         {
             // Asked for every cast and type test: set-up classes skip the call.
             if (!HasClassFlag(target, ClassFlag::Initialized)) [[unlikely]]
-                Init(target);
+                Class::Init(target);
             if (!HasClassFlag(source, ClassFlag::Initialized)) [[unlikely]]
-                Init(source);
+                Class::Init(source);
         }
         initialise = true;
 
@@ -436,15 +438,34 @@ bool Class::IsAssignableFrom(TarvicClass* target, TarvicClass* source)
         }
         if (target == g_CoreClasses.objectClass)
             return true;
-        if (IsNullable(target))
+        if (Class::IsNullable(target))
         {
-            target = GetNullableArgument(target);
+            target = Class::GetNullableArgument(target);
             if (target == source)
                 return true;
             continue;
         }
         return HasHierarchyEntry(source, target);
     }
+}
+} // namespace
+
+bool Class::IsAssignableFrom(TarvicClass* target, TarvicClass* source)
+{
+    if (target == source)
+        return true;
+    // Asked for every cast and type test. The common yes of set-up classes,
+    // an interface among the source's offsets or a class among its ancestors,
+    // is answered here; every other answer is the walk's.
+    if (source != nullptr && target != nullptr && HasClassFlag(target, ClassFlag::Initialized) &&
+        HasClassFlag(source, ClassFlag::Initialized))
+    {
+        const bool found = (target->flags & kTypeAttributeInterface) != 0 ? HasInterfaceOffset(source, target)
+                                                                          : target->rank == 0 && HasHierarchyEntry(source, target);
+        if (found)
+            return true;
+    }
+    return AssignableByWalk(target, source);
 }
 
 bool Class::IsSubclassOf(TarvicClass* klass, TarvicClass* base, bool checkInterfaces)

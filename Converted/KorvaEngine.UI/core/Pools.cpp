@@ -120,21 +120,27 @@ TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_Clear)
     CallGeneric<void>(TV_GENERIC_METHOD(System.Collections.Generic.List<T>::Clear()), list);
 }
 
+// ObjectPool<List<T>> has a reference-type argument whatever T is, so the
+// code every such pool shares is called directly, with the callee's record
+// from the generic data.
 TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_Get)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ListPool_T_Get);
     auto* statics = tarvic::codegen::StaticFieldsOf<ListPoolStatics>(TV_GENERIC_CLASS(KorvaEngine.UI.ListPool<T>));
-    return CallGeneric<typename TvTypes::M_Get::Result>(
-        TV_GENERIC_METHOD(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>::Get()), statics->s_ListPool);
+    const TarvicMethodInfo* get = TV_GENERIC_METHOD(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>::Get()).method;
+    return reinterpret_cast<typename TvTypes::M_Get::Result>(
+        KorvaEngine_UI_ObjectPool_Shared_Get(static_cast<KorvaEngine_UI_ObjectPool_System_Object*>(statics->s_ListPool), get));
 }
 
 TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_Release)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ListPool_T_Release);
     auto* statics = tarvic::codegen::StaticFieldsOf<ListPoolStatics>(TV_GENERIC_CLASS(KorvaEngine.UI.ListPool<T>));
-    CallGeneric<void>(
-        TV_GENERIC_METHOD(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>::Release(System.Collections.Generic.List<T>)),
-        statics->s_ListPool, toRelease);
+    const TarvicMethodInfo* release =
+        TV_GENERIC_METHOD(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>::Release(System.Collections.Generic.List<T>))
+            .method;
+    KorvaEngine_UI_ObjectPool_Shared_Release(static_cast<KorvaEngine_UI_ObjectPool_System_Object*>(statics->s_ListPool),
+                                             reinterpret_cast<System_Object*>(toRelease), release);
 }
 
 TV_GENERIC_INSTANCES(KorvaEngine_UI_ListPool_T);

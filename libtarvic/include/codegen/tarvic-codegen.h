@@ -228,10 +228,13 @@ template <typename T> inline void* BoxResult(const TarvicMethodInfo* method, T v
 
 // The normal static fields of a class, after its static constructor ran.
 // Laid-out fields are read inline: converted code reads statics on nearly
-// every call.
+// every call. A finished type initialiser is seen inline; a class without
+// one, or whose initialiser has not finished, still goes through
+// Runtime::ClassInit, which test runtimes observe.
 template <typename StaticFields> inline StaticFields* StaticFieldsOf(TarvicClass* klass)
 {
-    ::tarvic::vm::Runtime::ClassInit(klass);
+    if (std::atomic_ref<uint32_t>(klass->cctorFinished).load(std::memory_order_acquire) != 1)
+        ::tarvic::vm::Runtime::ClassInit(klass);
     if (::tarvic::vm::HasClassFlag(klass, ClassFlag::SizeInited)) [[likely]]
         return static_cast<StaticFields*>(::tarvic::vm::LoadPublished(klass->staticFields));
     return static_cast<StaticFields*>(::tarvic::vm::Class::GetStaticFieldData(klass));
