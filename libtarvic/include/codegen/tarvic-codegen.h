@@ -144,18 +144,16 @@ template <uint64_t Scope, uint64_t Key> struct GenericMethodUsage
 
 // Entry `index` of the runtime generic data of the class a method of a generic
 // type runs for: code shared by several instances learns its type arguments here.
-// Shared code asks on every use, so a set-up class answers inline; the rest
-// (initialisation, data left unbuilt) goes through the out-of-line step.
+// Shared code asks on every use, so published data answers inline; the rest
+// (initialisation, data left unbuilt) goes through the out-of-line step. The
+// class's initialisation publishes the data after every other set-up step, so
+// data seen here belongs to a set-up class without reading its flags.
 TarvicClass* GenericDataClassSlow(const TarvicMethodInfo* method, int32_t index);
 inline TarvicClass* GenericDataClass(const TarvicMethodInfo* method, int32_t index)
 {
-    const TarvicClass* klass = method->klass;
-    if (::tarvic::vm::HasClassFlag(klass, ClassFlag::Initialized)) [[likely]]
-    {
-        const TarvicRgctxData* data = ::tarvic::vm::LoadPublished(klass->rgctxData);
-        if (data != nullptr && data[index].klass != nullptr) [[likely]]
-            return data[index].klass;
-    }
+    const TarvicRgctxData* data = ::tarvic::vm::LoadPublished(method->klass->rgctxData);
+    if (data != nullptr && data[index].klass != nullptr) [[likely]]
+        return data[index].klass;
     return GenericDataClassSlow(method, index);
 }
 // Entry `index` of the runtime generic data of the generic method instance a
@@ -173,16 +171,12 @@ struct GenericCallee
 GenericCallee GenericDataMethodSlow(const TarvicMethodInfo* method, int32_t index);
 inline GenericCallee GenericDataMethod(const TarvicMethodInfo* method, int32_t index)
 {
-    const TarvicClass* klass = method->klass;
-    if (::tarvic::vm::HasClassFlag(klass, ClassFlag::Initialized)) [[likely]]
+    const TarvicRgctxData* data = ::tarvic::vm::LoadPublished(method->klass->rgctxData);
+    if (data != nullptr) [[likely]]
     {
-        const TarvicRgctxData* data = ::tarvic::vm::LoadPublished(klass->rgctxData);
-        if (data != nullptr) [[likely]]
-        {
-            const TarvicMethodPointer entry = ::tarvic::vm::LoadPublished(data[index + 1].entry);
-            if (entry != nullptr) [[likely]]
-                return {data[index].method, entry};
-        }
+        const TarvicMethodPointer entry = ::tarvic::vm::LoadPublished(data[index + 1].entry);
+        if (entry != nullptr) [[likely]]
+            return {data[index].method, entry};
     }
     return GenericDataMethodSlow(method, index);
 }
