@@ -144,14 +144,15 @@ template <uint64_t Scope, uint64_t Key> struct GenericMethodUsage
 
 // Entry `index` of the runtime generic data of the class a method of a generic
 // type runs for: code shared by several instances learns its type arguments here.
-// Shared code asks on every use, so published data answers inline; the rest
-// (initialisation, data left unbuilt) goes through the out-of-line step. The
+// Shared code asks on every use, so the data the method record keeps answers
+// inline; the rest (initialisation, data left unbuilt, a record not yet used)
+// goes through the out-of-line step, which keeps the data in the record. The
 // class's initialisation publishes the data after every other set-up step, so
-// data seen here belongs to a set-up class without reading its flags.
+// data seen here belongs to a set-up class.
 TarvicClass* GenericDataClassSlow(const TarvicMethodInfo* method, int32_t index);
 inline TarvicClass* GenericDataClass(const TarvicMethodInfo* method, int32_t index)
 {
-    const TarvicRgctxData* data = ::tarvic::vm::LoadPublished(method->klass->rgctxData);
+    const TarvicRgctxData* data = ::tarvic::vm::LoadPublished(method->klassGenericData);
     if (data != nullptr && data[index].klass != nullptr) [[likely]]
         return data[index].klass;
     return GenericDataClassSlow(method, index);
@@ -171,7 +172,7 @@ struct GenericCallee
 GenericCallee GenericDataMethodSlow(const TarvicMethodInfo* method, int32_t index);
 inline GenericCallee GenericDataMethod(const TarvicMethodInfo* method, int32_t index)
 {
-    const TarvicRgctxData* data = ::tarvic::vm::LoadPublished(method->klass->rgctxData);
+    const TarvicRgctxData* data = ::tarvic::vm::LoadPublished(method->klassGenericData);
     if (data != nullptr) [[likely]]
     {
         const TarvicMethodPointer entry = ::tarvic::vm::LoadPublished(data[index + 1].entry);
