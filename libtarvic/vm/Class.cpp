@@ -454,15 +454,15 @@ bool Class::IsAssignableFrom(TarvicClass* target, TarvicClass* source)
 {
     if (target == source)
         return true;
-    // Asked for every cast and type test. The common yes of set-up classes,
-    // an interface among the source's offsets or a class among its ancestors,
-    // is answered here; every other answer is the walk's.
+    // Asked for every cast and type test. For set-up classes an interface is
+    // answered as the walk answers it, and the common yes for a class, one
+    // among the source's ancestors, here too; every other answer is the walk's.
     if (source != nullptr && target != nullptr && HasClassFlag(target, ClassFlag::Initialized) &&
         HasClassFlag(source, ClassFlag::Initialized))
     {
-        const bool found = (target->flags & kTypeAttributeInterface) != 0 ? HasInterfaceOffset(source, target)
-                                                                          : target->rank == 0 && HasHierarchyEntry(source, target);
-        if (found)
+        if ((target->flags & kTypeAttributeInterface) != 0)
+            return HasInterfaceOffset(source, target) || RememberedInterfaceTest<InterfaceTest::Assignable>(target, source);
+        if (target->rank == 0 && HasHierarchyEntry(source, target))
             return true;
     }
     return AssignableByWalk(target, source);
