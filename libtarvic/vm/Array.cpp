@@ -101,11 +101,6 @@ TarvicArray* Array::NewFull(TarvicClass* arrayClass, const uint32_t* lengths, co
     return array;
 }
 
-uint32_t Array::GetLength(const TarvicArray* array)
-{
-    return uint32_t(array->maxLength);
-}
-
 uint32_t Array::GetByteLength(const TarvicArray* array)
 {
     const TarvicClass* klass = array->obj.klass;
@@ -122,15 +117,5 @@ uint32_t Array::GetByteLength(const TarvicArray* array)
 uint32_t Array::GetElementSize(const TarvicClass* arrayClass)
 {
     return arrayClass->elementSize;
-}
-
-uint8_t* Array::GetFirstElementAddress(TarvicArray* array)
-{
-    return reinterpret_cast<uint8_t*>(array) + sizeof(TarvicArray);
-}
-
-uint8_t* Array::GetElementAddress(TarvicArray* array, size_t elementSize, size_t index)
-{
-    return GetFirstElementAddress(array) + index * elementSize;
 }
 } // namespace tarvic::vm

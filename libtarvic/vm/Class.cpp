@@ -395,7 +395,9 @@ TarvicClass* Class::FromGenericParameter(const TarvicGenericParameter* parameter
 
 // Type tests ----------------------------------------------------------------------
 
-bool Class::IsAssignableFrom(TarvicClass* target, TarvicClass* source)
+namespace
+{
+[[gnu::noinline]] bool AssignableByWalk(TarvicClass* target, TarvicClass* source)
 {
     bool initialise = true;
     for (;;)
@@ -408,9 +410,9 @@ bool Class::IsAssignableFrom(TarvicClass* target, TarvicClass* source)
         {
             // Asked for every cast and type test: set-up classes skip the call.
             if (!HasClassFlag(target, ClassFlag::Initialized)) [[unlikely]]
-                Init(target);
+                Class::Init(target);
             if (!HasClassFlag(source, ClassFlag::Initialized)) [[unlikely]]
-                Init(source);
+                Class::Init(source);
         }
         initialise = true;
 
@@ -436,15 +438,34 @@ bool Class::IsAssignableFrom(TarvicClass* target, TarvicClass* source)
         }
         if (target == g_CoreClasses.objectClass)
             return true;
-        if (IsNullable(target))
+        if (Class::IsNullable(target))
         {
-            target = GetNullableArgument(target);
+            target = Class::GetNullableArgument(target);
             if (target == source)
                 return true;
             continue;
         }
         return HasHierarchyEntry(source, target);
     }
+}
+} // namespace
+
+bool Class::IsAssignableFrom(TarvicClass* target, TarvicClass* source)
+{
+    if (target == source)
+        return true;
+    // Asked for every cast and type test. For set-up classes an interface is
+    // answered as the walk answers it, and the common yes for a class, one
+    // among the source's ancestors, here too; every other answer is the walk's.
+    if (source != nullptr && target != nullptr && HasClassFlag(target, ClassFlag::Initialized) &&
+        HasClassFlag(source, ClassFlag::Initialized))
+    {
+        if ((target->flags & kTypeAttributeInterface) != 0)
+            return HasInterfaceOffset(source, target) || RememberedInterfaceTest<InterfaceTest::Assignable>(target, source);
+        if (target->rank == 0 && HasHierarchyEntry(source, target))
+            return true;
+    }
+    return AssignableByWalk(target, source);
 }
 
 bool Class::IsSubclassOf(TarvicClass* klass, TarvicClass* base, bool checkInterfaces)

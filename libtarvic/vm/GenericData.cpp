@@ -6,12 +6,25 @@
 
 namespace tarvic::codegen
 {
-TarvicClass* GenericDataClassSlow(const TarvicMethodInfo* method, int32_t index)
+namespace
+{
+// The class's data, set up first, kept in the record for the inline reads.
+// Every thread keeps the same pointer.
+const TarvicRgctxData* KeptClassData(const TarvicMethodInfo* method)
 {
     TarvicClass* klass = method->klass;
     if (!vm::HasClassFlag(klass, ClassFlag::Initialized)) [[unlikely]]
         vm::Class::Init(klass);
     const TarvicRgctxData* data = vm::LoadPublished(klass->rgctxData);
+    if (data != nullptr)
+        vm::Publish(const_cast<TarvicMethodInfo*>(method)->klassGenericData, data);
+    return data;
+}
+} // namespace
+
+TarvicClass* GenericDataClassSlow(const TarvicMethodInfo* method, int32_t index)
+{
+    const TarvicRgctxData* data = KeptClassData(method);
     // Data is left unbuilt for instances nested too deeply to convert.
     TarvicClass* entry = data != nullptr ? data[index].klass : nullptr;
     if (entry == nullptr)
@@ -34,10 +47,7 @@ TarvicClass* GenericMethodDataClass(const TarvicMethodInfo* method, int32_t inde
 // every thread finds the same one.
 GenericCallee GenericDataMethodSlow(const TarvicMethodInfo* method, int32_t index)
 {
-    TarvicClass* klass = method->klass;
-    if (!vm::HasClassFlag(klass, ClassFlag::Initialized)) [[unlikely]]
-        vm::Class::Init(klass);
-    const TarvicRgctxData* data = vm::LoadPublished(klass->rgctxData);
+    const TarvicRgctxData* data = KeptClassData(method);
     const TarvicMethodInfo* callee = data != nullptr ? data[index].method : nullptr;
     if (callee == nullptr)
         vm::Exception::Raise(vm::Exception::GetMaximumNestedGenericsException());

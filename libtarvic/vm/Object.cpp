@@ -161,10 +161,13 @@ TarvicVirtualInvokeData Object::GetVirtualInvokeData(TarvicObject* object, const
 {
     if ((method->flags & kMethodAttributeVirtual) == 0 || (method->flags & kMethodAttributeFinal) != 0)
         return {MetadataCache::GetObjectEntry(method), method};
+    // Asked for every virtual and interface call: the set-up class and the
+    // declaring class's interface flag are read here, not through calls.
     TarvicClass* klass = object->klass;
-    Class::Init(klass);
+    if (!HasClassFlag(klass, ClassFlag::Initialized)) [[unlikely]]
+        Class::Init(klass);
     uint32_t slot = method->slot;
-    if (Class::IsInterface(method->klass))
+    if ((method->klass->flags & kTypeAttributeInterface) != 0)
     {
         const TarvicRuntimeInterfaceOffsetPair* offsets = LoadPublished(klass->interfaceOffsets);
         const TarvicRuntimeInterfaceOffsetPair* found = nullptr;

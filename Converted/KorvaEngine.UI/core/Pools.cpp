@@ -10,6 +10,8 @@
 #include "libtarvic/include/vm/Runtime.h"
 #include "tarvic-program.h"
 
+#include <type_traits>
+
 namespace
 {
 using tarvic::codegen::CallGeneric;
@@ -19,6 +21,18 @@ struct ListPoolStatics
 {
     void* s_ListPool;
 };
+
+// A stack of reference-type elements runs the code all such stacks share, so
+// the shared pool calls that code directly; a value-type pool calls its
+// stack's own code through the entry of the generic data.
+template <typename TvTypes, auto SharedBody, typename R, typename... A>
+R StackCall(tarvic::codegen::GenericCallee callee, void* stack, A... args)
+{
+    if constexpr (std::is_same_v<TvTypes, KorvaEngine_UI_ObjectPool_Shared_TvTypes>)
+        return SharedBody(static_cast<System_Collections_Generic_Stack_System_Object*>(stack), args..., callee.method);
+    else
+        return CallGeneric<R>(callee, stack, args...);
+}
 } // namespace
 
 // m_Stack = new Stack<T>(); m_ActionOnGet = actionOnGet; m_ActionOnRelease = actionOnRelease;
@@ -56,7 +70,8 @@ TV_GENERIC_BODY(KorvaEngine_UI_ObjectPool_T_Get)
     TV_METHOD_INIT(KorvaEngine_UI_ObjectPool_T_Get);
     using E = typename TvTypes::T;
     E element;
-    if (CallGeneric<int32_t>(TV_GENERIC_METHOD(System.Collections.Generic.Stack<T>::get_Count()), self->m_Stack) == 0)
+    if (StackCall<TvTypes, &System_Collections_Generic_Stack_Shared_get_Count, int32_t>(
+            TV_GENERIC_METHOD(System.Collections.Generic.Stack<T>::get_Count()), self->m_Stack) == 0)
     {
         auto* made = tarvic::vm::Object::New(TV_GENERIC_CLASS(T));
         tarvic::vm::Runtime::ObjectInitNoException(made);
@@ -64,7 +79,8 @@ TV_GENERIC_BODY(KorvaEngine_UI_ObjectPool_T_Get)
         ++self->m_CountAll;
     }
     else
-        element = CallGeneric<E>(TV_GENERIC_METHOD(System.Collections.Generic.Stack<T>::Pop()), self->m_Stack);
+        element = StackCall<TvTypes, &System_Collections_Generic_Stack_Shared_Pop, E>(
+            TV_GENERIC_METHOD(System.Collections.Generic.Stack<T>::Pop()), self->m_Stack);
     if (self->m_ActionOnGet != nullptr)
         CallGeneric<void>(TV_GENERIC_METHOD(KorvaEngine.Events.KorvaAction<T>::Invoke(T)), self->m_ActionOnGet, element);
     return element;
@@ -77,8 +93,10 @@ TV_GENERIC_BODY(KorvaEngine_UI_ObjectPool_T_Release)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ObjectPool_T_Release);
     using E = typename TvTypes::T;
-    if (CallGeneric<int32_t>(TV_GENERIC_METHOD(System.Collections.Generic.Stack<T>::get_Count()), self->m_Stack) > 0 &&
-        CallGeneric<E>(TV_GENERIC_METHOD(System.Collections.Generic.Stack<T>::Peek()), self->m_Stack) == element)
+    if (StackCall<TvTypes, &System_Collections_Generic_Stack_Shared_get_Count, int32_t>(
+            TV_GENERIC_METHOD(System.Collections.Generic.Stack<T>::get_Count()), self->m_Stack) > 0 &&
+        StackCall<TvTypes, &System_Collections_Generic_Stack_Shared_Peek, E>(TV_GENERIC_METHOD(System.Collections.Generic.Stack<T>::Peek()),
+                                                                             self->m_Stack) == element)
     {
         KorvaEngine_DebugLog_LogError_Object(
             reinterpret_cast<System_Object*>(TV_STR("Internal error. Trying to release an object that is already released to the pool.")),
@@ -87,7 +105,8 @@ TV_GENERIC_BODY(KorvaEngine_UI_ObjectPool_T_Release)
     }
     if (self->m_ActionOnRelease != nullptr)
         CallGeneric<void>(TV_GENERIC_METHOD(KorvaEngine.Events.KorvaAction<T>::Invoke(T)), self->m_ActionOnRelease, element);
-    CallGeneric<void>(TV_GENERIC_METHOD(System.Collections.Generic.Stack<T>::Push(T)), self->m_Stack, element);
+    StackCall<TvTypes, &System_Collections_Generic_Stack_Shared_Push, void>(TV_GENERIC_METHOD(System.Collections.Generic.Stack<T>::Push(T)),
+                                                                            self->m_Stack, element);
 }
 
 TV_GENERIC_INSTANCES(KorvaEngine_UI_ObjectPool_T);
@@ -120,21 +139,27 @@ TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_Clear)
     CallGeneric<void>(TV_GENERIC_METHOD(System.Collections.Generic.List<T>::Clear()), list);
 }
 
+// ObjectPool<List<T>> has a reference-type argument whatever T is, so the
+// code every such pool shares is called directly, with the callee's record
+// from the generic data.
 TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_Get)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ListPool_T_Get);
     auto* statics = tarvic::codegen::StaticFieldsOf<ListPoolStatics>(TV_GENERIC_CLASS(KorvaEngine.UI.ListPool<T>));
-    return CallGeneric<typename TvTypes::M_Get::Result>(
-        TV_GENERIC_METHOD(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>::Get()), statics->s_ListPool);
+    const TarvicMethodInfo* get = TV_GENERIC_METHOD(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>::Get()).method;
+    return reinterpret_cast<typename TvTypes::M_Get::Result>(
+        KorvaEngine_UI_ObjectPool_Shared_Get(static_cast<KorvaEngine_UI_ObjectPool_System_Object*>(statics->s_ListPool), get));
 }
 
 TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_Release)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ListPool_T_Release);
     auto* statics = tarvic::codegen::StaticFieldsOf<ListPoolStatics>(TV_GENERIC_CLASS(KorvaEngine.UI.ListPool<T>));
-    CallGeneric<void>(
-        TV_GENERIC_METHOD(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>::Release(System.Collections.Generic.List<T>)),
-        statics->s_ListPool, toRelease);
+    const TarvicMethodInfo* release =
+        TV_GENERIC_METHOD(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>::Release(System.Collections.Generic.List<T>))
+            .method;
+    KorvaEngine_UI_ObjectPool_Shared_Release(static_cast<KorvaEngine_UI_ObjectPool_System_Object*>(statics->s_ListPool),
+                                             reinterpret_cast<System_Object*>(toRelease), release);
 }
 
 TV_GENERIC_INSTANCES(KorvaEngine_UI_ListPool_T);

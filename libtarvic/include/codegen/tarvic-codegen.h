@@ -144,18 +144,17 @@ template <uint64_t Scope, uint64_t Key> struct GenericMethodUsage
 
 // Entry `index` of the runtime generic data of the class a method of a generic
 // type runs for: code shared by several instances learns its type arguments here.
-// Shared code asks on every use, so a set-up class answers inline; the rest
-// (initialisation, data left unbuilt) goes through the out-of-line step.
+// Shared code asks on every use, so the data the method record keeps answers
+// inline; the rest (initialisation, data left unbuilt, a record not yet used)
+// goes through the out-of-line step, which keeps the data in the record. The
+// class's initialisation publishes the data after every other set-up step, so
+// data seen here belongs to a set-up class.
 TarvicClass* GenericDataClassSlow(const TarvicMethodInfo* method, int32_t index);
 inline TarvicClass* GenericDataClass(const TarvicMethodInfo* method, int32_t index)
 {
-    const TarvicClass* klass = method->klass;
-    if (::tarvic::vm::HasClassFlag(klass, ClassFlag::Initialized)) [[likely]]
-    {
-        const TarvicRgctxData* data = ::tarvic::vm::LoadPublished(klass->rgctxData);
-        if (data != nullptr && data[index].klass != nullptr) [[likely]]
-            return data[index].klass;
-    }
+    const TarvicRgctxData* data = ::tarvic::vm::LoadPublished(method->klassGenericData);
+    if (data != nullptr && data[index].klass != nullptr) [[likely]]
+        return data[index].klass;
     return GenericDataClassSlow(method, index);
 }
 // Entry `index` of the runtime generic data of the generic method instance a
@@ -173,16 +172,12 @@ struct GenericCallee
 GenericCallee GenericDataMethodSlow(const TarvicMethodInfo* method, int32_t index);
 inline GenericCallee GenericDataMethod(const TarvicMethodInfo* method, int32_t index)
 {
-    const TarvicClass* klass = method->klass;
-    if (::tarvic::vm::HasClassFlag(klass, ClassFlag::Initialized)) [[likely]]
+    const TarvicRgctxData* data = ::tarvic::vm::LoadPublished(method->klassGenericData);
+    if (data != nullptr) [[likely]]
     {
-        const TarvicRgctxData* data = ::tarvic::vm::LoadPublished(klass->rgctxData);
-        if (data != nullptr) [[likely]]
-        {
-            const TarvicMethodPointer entry = ::tarvic::vm::LoadPublished(data[index + 1].entry);
-            if (entry != nullptr) [[likely]]
-                return {data[index].method, entry};
-        }
+        const TarvicMethodPointer entry = ::tarvic::vm::LoadPublished(data[index + 1].entry);
+        if (entry != nullptr) [[likely]]
+            return {data[index].method, entry};
     }
     return GenericDataMethodSlow(method, index);
 }
@@ -228,10 +223,13 @@ template <typename T> inline void* BoxResult(const TarvicMethodInfo* method, T v
 
 // The normal static fields of a class, after its static constructor ran.
 // Laid-out fields are read inline: converted code reads statics on nearly
-// every call.
+// every call. A finished type initialiser is seen inline; a class without
+// one, or whose initialiser has not finished, still goes through
+// Runtime::ClassInit, which test runtimes observe.
 template <typename StaticFields> inline StaticFields* StaticFieldsOf(TarvicClass* klass)
 {
-    ::tarvic::vm::Runtime::ClassInit(klass);
+    if (std::atomic_ref<uint32_t>(klass->cctorFinished).load(std::memory_order_acquire) != 1)
+        ::tarvic::vm::Runtime::ClassInit(klass);
     if (::tarvic::vm::HasClassFlag(klass, ClassFlag::SizeInited)) [[likely]]
         return static_cast<StaticFields*>(::tarvic::vm::LoadPublished(klass->staticFields));
     return static_cast<StaticFields*>(::tarvic::vm::Class::GetStaticFieldData(klass));

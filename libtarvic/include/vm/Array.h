@@ -7,7 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-struct TarvicArray;
+#include "libtarvic/include/vm/ObjectHeader.h"
+
 struct TarvicClass;
 
 namespace tarvic::vm
@@ -22,10 +23,14 @@ public:
     // lengths and lowerBounds (or null) have one entry per dimension.
     static TarvicArray* NewFull(TarvicClass* arrayClass, const uint32_t* lengths, const int32_t* lowerBounds);
 
-    static uint32_t GetLength(const TarvicArray* array);
+    // Inline: converted code asks for every element access and bounds check.
+    static uint32_t GetLength(const TarvicArray* array) { return uint32_t(array->maxLength); }
     static uint32_t GetByteLength(const TarvicArray* array);
     static uint32_t GetElementSize(const TarvicClass* arrayClass);
-    static uint8_t* GetFirstElementAddress(TarvicArray* array);
-    static uint8_t* GetElementAddress(TarvicArray* array, size_t elementSize, size_t index);
+    static uint8_t* GetFirstElementAddress(TarvicArray* array) { return reinterpret_cast<uint8_t*>(array) + sizeof(TarvicArray); }
+    static uint8_t* GetElementAddress(TarvicArray* array, size_t elementSize, size_t index)
+    {
+        return GetFirstElementAddress(array) + index * elementSize;
+    }
 };
 } // namespace tarvic::vm

@@ -57,6 +57,10 @@ struct TarvicMethodInfo
     uint8_t parametersCount;
     uint8_t isGeneric : 1;
     uint8_t isInflated : 1;
+    // The runtime generic data of klass, kept by the first read of shared
+    // code that runs for this record (null until then): the generic calls of
+    // shared code then find their callees one load sooner.
+    const TarvicRgctxData* klassGenericData;
 };
 
 static_assert(sizeof(TarvicParameterInfo) == 32);

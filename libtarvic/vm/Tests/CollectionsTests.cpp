@@ -173,6 +173,18 @@ TEST(SharedGenericCode, SharedCodeMakesArraysOfTheInstancesOwnElementClass)
     EXPECT_EQ(StringArray(), copy->obj.klass);
     ASSERT_EQ(5u, Array::GetLength(copy));
     EXPECT_EQ("e", ToUtf8(reinterpret_cast<TarvicString**>(Array::GetFirstElementAddress(copy))[4]));
+
+    // Called in turn with List<object>'s, the one code keeps to each record
+    // the data of the record's own class.
+    TarvicObject* objects = NewList(ListOf(g_CoreClasses.objectClass));
+    Call<void>(objects, "Add", Text("f"));
+    for (int round = 0; round < 2; ++round)
+    {
+        EXPECT_EQ(StringArray(), Call<TarvicArray*>(list, "ToArray")->obj.klass);
+        EXPECT_EQ(Class::GetArrayClass(g_CoreClasses.objectClass, 1), Call<TarvicArray*>(objects, "ToArray")->obj.klass);
+    }
+    for (TarvicObject* each : {list, objects})
+        EXPECT_EQ(LoadPublished(each->klass->rgctxData), LoadPublished(MethodOf(each->klass, "ToArray", 0)->klassGenericData));
 }
 
 // ---- List<T> ---------------------------------------------------------------------
