@@ -78,7 +78,8 @@ Matrix4x4f LoadAffineMatrix(const float* stored)
 constexpr uint32_t kNodePrefetchDistance = 32;
 constexpr uint32_t kDataPrefetchDistance = 16;
 
-[[gnu::always_inline]] inline void PrefetchSpriteNodes(const RenderNode* nodes, const BatchEntry* entries, uint32_t entry, uint32_t end, bool withMatrix)
+[[gnu::always_inline]] inline void PrefetchSpriteNodes(const RenderNode* nodes, const BatchEntry* entries, uint32_t entry, uint32_t end,
+                                                       bool withMatrix)
 {
     if (entry + kNodePrefetchDistance < end)
     {
@@ -93,6 +94,30 @@ constexpr uint32_t kDataPrefetchDistance = 16;
             __builtin_prefetch(data);
     }
 }
+
+// Runs of sprites share their tint: converted once per change.
+class SpriteTintCache
+{
+public:
+    explicit SpriteTintCache(bool linearSpace)
+        : m_Last(0.0f, 0.0f, 0.0f, 0.0f), m_Packed(SpriteVertexColor(m_Last, linearSpace)), m_LinearSpace(linearSpace)
+    {
+    }
+    uint32_t Get(const ColorRGBAf& color)
+    {
+        if (color.r != m_Last.r || color.g != m_Last.g || color.b != m_Last.b || color.a != m_Last.a)
+        {
+            m_Last = color;
+            m_Packed = SpriteVertexColor(color, m_LinearSpace);
+        }
+        return m_Packed;
+    }
+
+private:
+    ColorRGBAf m_Last;
+    uint32_t m_Packed;
+    bool m_LinearSpace;
+};
 
 // The flipped world matrix as a job writes with it: what the copying path
 // stores and rebuilds (LoadAffineMatrix), made in place.
@@ -251,9 +276,7 @@ SpriteBatchJobData* BuildSpriteDraw(const RenderNode* nodes, const BatchDrawReco
     int32_t lastSharedRun = 0;
     uint32_t vertices = 0;
     uint32_t indices = 0;
-    // Runs of sprites share their tint: converted once per change.
-    ColorRGBAf lastColor(0.0f, 0.0f, 0.0f, 0.0f);
-    uint32_t packed = SpriteVertexColor(lastColor, data->linearSpace);
+    SpriteTintCache tints(data->linearSpace);
     for (; next < record.count; ++next)
     {
         PrefetchSpriteNodes(nodes, record.entries, next, record.count, copyNodes);
@@ -298,14 +321,8 @@ SpriteBatchJobData* BuildSpriteDraw(const RenderNode* nodes, const BatchDrawReco
         if (copyNodes)
         {
             SpriteBatchBlock& block = data->blocks[blockCount - 1];
-            const ColorRGBAf& color = nodeData->color;
-            if (color.r != lastColor.r || color.g != lastColor.g || color.b != lastColor.b || color.a != lastColor.a)
-            {
-                lastColor = color;
-                packed = SpriteVertexColor(color, data->linearSpace);
-            }
             block.shared[blockSprites] = lastShared;
-            block.colors[blockSprites] = packed;
+            block.colors[blockSprites] = tints.Get(nodeData->color);
             StoreFlippedMatrix(block.matrices[blockSprites], node.worldMatrix, nodeData->flipX, nodeData->flipY);
             block.spriteCount = blockSprites + 1;
             ++lastSharedRun;
@@ -390,75 +407,82 @@ void DrawSpriteRenderNodesBatched(const RenderNode* nodes, const BatchDrawRecord
     }
 }
 
-void SpriteGeometryJob(DynamicGeometryJobSet* jobs, int32_t jobIndex)
+namespace
 {
-    auto* data = reinterpret_cast<SpriteBatchJobData*>(jobs);
-    const DynamicGeometryJob& header = jobs->jobs[jobIndex];
-    if (header.vertexPointer == nullptr || header.indexPointer == nullptr)
-        return;
-    auto* vertices = static_cast<uint8_t*>(header.vertexPointer);
-    uint16_t* indices = header.indexPointer;
-    const uint32_t first = static_cast<uint32_t>(jobIndex) * kSpriteBlocksPerJob;
-    const uint32_t end = std::min(data->blockCount, first + kSpriteBlocksPerJob);
-    if (data->blocks == nullptr)
+// Blocks first..end of a direct draw, straight from the nodes. What the loop
+// reads of the job data is held here: the writer's calls would make it load
+// it again.
+void WriteSpriteRangesFromNodes(const SpriteBatchJobData& data, uint32_t first, uint32_t end, uint8_t* vertices, uint16_t* indices)
+{
+    const RenderNode* nodes = data.nodes;
+    const BatchEntry* entries = data.entries;
+    const uint32_t layoutMask = data.layoutMask;
+    const uint32_t firstEntry = data.ranges[first].firstEntry;
+    const uint32_t lastEntry = data.ranges[end - 1].endEntry;
+    for (uint32_t e = firstEntry; e < lastEntry && e < firstEntry + kNodePrefetchDistance; ++e)
     {
-        // Straight from the nodes, tints converted once per change as the
-        // copying walk does. What the loop reads of the job data is held
-        // here: the writer's calls would make it load it again.
-        const RenderNode* nodes = data->nodes;
-        const BatchEntry* entries = data->entries;
-        const uint32_t layoutMask = data->layoutMask;
-        const bool linearSpace = data->linearSpace;
-        const uint32_t lastEntry = data->ranges[end - 1].endEntry;
-        for (uint32_t e = data->ranges[first].firstEntry, ahead = 0; ahead < kNodePrefetchDistance && e + ahead < lastEntry; ++ahead)
-        {
-            const RenderNode& node = nodes[entries[e + ahead].nodeIndex];
-            __builtin_prefetch(&node.worldMatrix);
-            __builtin_prefetch(&node.perClassData);
-        }
-        ColorRGBAf lastColor(0.0f, 0.0f, 0.0f, 0.0f);
-        uint32_t packed = SpriteVertexColor(lastColor, linearSpace);
-        for (uint32_t b = first; b < end; ++b)
-        {
-            const SpriteBatchRange& range = data->ranges[b];
-            uint32_t baseVertex = range.firstVertex;
-            for (uint32_t e = range.firstEntry; e < range.endEntry; ++e)
-            {
-                PrefetchSpriteNodes(nodes, entries, e, lastEntry, true);
-                const RenderNode& node = nodes[entries[e].nodeIndex];
-                const SpriteNodeData* nodeData = SpriteData(node);
-                if (nodeData == nullptr || nodeData->shared == nullptr)
-                    continue;
-                const ColorRGBAf& color = nodeData->color;
-                if (color.r != lastColor.r || color.g != lastColor.g || color.b != lastColor.b || color.a != lastColor.a)
-                {
-                    lastColor = color;
-                    packed = SpriteVertexColor(color, linearSpace);
-                }
-                const SharedSpriteRenderData& shared = *nodeData->shared;
-                const uint32_t vertexCount = static_cast<uint32_t>(shared.vertices.size());
-                WriteSpriteGeometry(vertices, indices, layoutMask, FlippedSpriteMatrix(node.worldMatrix, nodeData->flipX, nodeData->flipY),
-                                    shared.vertices.data(), vertexCount, shared.indices.data(), static_cast<uint32_t>(shared.indices.size()),
-                                    packed, baseVertex);
-                baseVertex += vertexCount;
-            }
-        }
-        return;
+        const RenderNode& node = nodes[entries[e].nodeIndex];
+        __builtin_prefetch(&node.worldMatrix);
+        __builtin_prefetch(&node.perClassData);
     }
+    SpriteTintCache tints(data.linearSpace);
     for (uint32_t b = first; b < end; ++b)
     {
-        const SpriteBatchBlock& block = data->blocks[b];
+        const SpriteBatchRange& range = data.ranges[b];
+        uint32_t baseVertex = range.firstVertex;
+        for (uint32_t e = range.firstEntry; e < range.endEntry; ++e)
+        {
+            PrefetchSpriteNodes(nodes, entries, e, lastEntry, true);
+            const RenderNode& node = nodes[entries[e].nodeIndex];
+            const SpriteNodeData* nodeData = SpriteData(node);
+            if (nodeData == nullptr || nodeData->shared == nullptr)
+                continue;
+            const uint32_t color = tints.Get(nodeData->color);
+            const SharedSpriteRenderData& shared = *nodeData->shared;
+            const uint32_t vertexCount = static_cast<uint32_t>(shared.vertices.size());
+            WriteSpriteGeometry(vertices, indices, layoutMask, FlippedSpriteMatrix(node.worldMatrix, nodeData->flipX, nodeData->flipY),
+                                shared.vertices.data(), vertexCount, shared.indices.data(), static_cast<uint32_t>(shared.indices.size()),
+                                color, baseVertex);
+            baseVertex += vertexCount;
+        }
+    }
+}
+
+// Blocks first..end of a draw from the blocks' copies.
+void WriteCopiedSpriteBlocks(const SpriteBatchJobData& data, uint32_t first, uint32_t end, uint8_t* vertices, uint16_t* indices)
+{
+    for (uint32_t b = first; b < end; ++b)
+    {
+        const SpriteBatchBlock& block = data.blocks[b];
         uint32_t baseVertex = block.firstVertex;
         for (uint32_t i = 0; i < block.spriteCount; ++i)
         {
             const SharedSpriteRenderData& shared = *block.shared[i];
             const uint32_t vertexCount = static_cast<uint32_t>(shared.vertices.size());
-            WriteSpriteGeometry(vertices, indices, data->layoutMask, LoadAffineMatrix(block.matrices[i]), shared.vertices.data(),
+            WriteSpriteGeometry(vertices, indices, data.layoutMask, LoadAffineMatrix(block.matrices[i]), shared.vertices.data(),
                                 vertexCount, shared.indices.data(), static_cast<uint32_t>(shared.indices.size()), block.colors[i],
                                 baseVertex);
             baseVertex += vertexCount;
         }
     }
+}
+} // namespace
+
+void SpriteGeometryJob(DynamicGeometryJobSet* jobs, int32_t jobIndex)
+{
+    const auto& data = *reinterpret_cast<const SpriteBatchJobData*>(jobs);
+    const DynamicGeometryJob& header = jobs->jobs[jobIndex];
+    if (header.vertexPointer == nullptr || header.indexPointer == nullptr)
+        return;
+    const uint32_t first = static_cast<uint32_t>(jobIndex) * kSpriteBlocksPerJob;
+    const uint32_t end = std::min(data.blockCount, first + kSpriteBlocksPerJob);
+    if (first >= end)
+        return;
+    auto* vertices = static_cast<uint8_t*>(header.vertexPointer);
+    if (data.blocks == nullptr)
+        WriteSpriteRangesFromNodes(data, first, end, vertices, header.indexPointer);
+    else
+        WriteCopiedSpriteBlocks(data, first, end, vertices, header.indexPointer);
 }
 
 void SpriteGeometryJobRelease(void* jobData)

@@ -1516,12 +1516,20 @@ TEST_F(SpriteDrawTest, DirectAndCopyingBatchesWriteTheSameGeometry)
     EXPECT_FALSE(client->RunsWorkBeforeReturning());
     HeldGeometryTestDevice& threaded = *s_HeldDevice;
     threaded.Release();
-    InstallGfxDeviceForTests(client);
+    // The formats cache their declarations from the device installed.
+    const auto install = [](GfxDevice* device)
+    {
+        DestroyVertexFormatCache();
+        InstallGfxDeviceForTests(device);
+        CreateVertexFormatCache();
+        StaticVertexFormat::InitializeAll();
+    };
+    install(client);
     client->BeginFrame();
     DrawSpriteRenderNodesBatched(m_Nodes.data(), record, &channels);
     client->EndFrame();
     client->WaitOnCPUFence(client->InsertCPUFence());
-    InstallGfxDeviceForTests(&m_Device.Device());
+    install(&m_Device.Device());
 
     GeometryTestDevice& direct = m_Device.Device();
     ASSERT_EQ(direct.draws.size(), 2u);
