@@ -72,6 +72,13 @@ public:
     {
         return m_InsideFrame;
     }
+    // Whether a call's work is done when it returns (the direct devices):
+    // only then may geometry jobs read caller data that changes after the
+    // draw, such as render nodes. Behind a render thread it runs later.
+    bool RunsWorkBeforeReturning() const
+    {
+        return m_RunsWorkBeforeReturning;
+    }
     int32_t GetActiveCubeFace() const
     {
         return m_ActiveCubeFace;
@@ -185,6 +192,7 @@ protected:
     GfxDeviceStats m_Stats;
     GfxDeviceStats m_SavedStats;
     bool m_InsideFrame = false;
+    bool m_RunsWorkBeforeReturning = true;
     uint8_t m_FurtherFlags[2] = {};
     // The base starts at face -1 and mip 0; the threaded client starts its own
     // copy at mip -1 and face 0. Both are kept as they are.

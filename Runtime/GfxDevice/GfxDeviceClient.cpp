@@ -36,6 +36,8 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, uint32_t flags, uint32_t ringSiz
 {
     for (RecordingLevel& level : m_Levels)
         level.stream = KORVA_NEW(ThreadedStreamBuffer, MemLabel::GfxThread);
+    // Its render thread runs the work after the calls have returned.
+    m_RunsWorkBeforeReturning = !threaded;
     // The client's render-target position starts at mip -1 and face 0.
     m_ActiveMipLevel = -1;
     m_ActiveCubeFace = 0;

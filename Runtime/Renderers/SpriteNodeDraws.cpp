@@ -71,9 +71,77 @@ Matrix4x4f LoadAffineMatrix(const float* stored)
     return matrix;
 }
 
+// A walk over the nodes waits on memory node after node: each node's lines
+// (the matrix's too when withMatrix) are fetched a stretch of sprites ahead,
+// its data half as far, once the node's line is likely in. Inlined always:
+// a call with no effect but the fetches would otherwise be dropped.
+constexpr uint32_t kNodePrefetchDistance = 32;
+constexpr uint32_t kDataPrefetchDistance = 16;
+
+[[gnu::always_inline]] inline void PrefetchSpriteNodes(const RenderNode* nodes, const BatchEntry* entries, uint32_t entry, uint32_t end,
+                                                       bool withMatrix)
+{
+    if (entry + kNodePrefetchDistance < end)
+    {
+        const RenderNode& ahead = nodes[entries[entry + kNodePrefetchDistance].nodeIndex];
+        __builtin_prefetch(&ahead.perClassData);
+        if (withMatrix)
+            __builtin_prefetch(&ahead.worldMatrix);
+    }
+    if (entry + kDataPrefetchDistance < end)
+    {
+        if (const void* data = nodes[entries[entry + kDataPrefetchDistance].nodeIndex].perClassData)
+            __builtin_prefetch(data);
+    }
+}
+
+// Runs of sprites share their tint: converted once per change.
+class SpriteTintCache
+{
+public:
+    explicit SpriteTintCache(bool linearSpace)
+        : m_Last(0.0f, 0.0f, 0.0f, 0.0f), m_Packed(SpriteVertexColor(m_Last, linearSpace)), m_LinearSpace(linearSpace)
+    {
+    }
+    uint32_t Get(const ColorRGBAf& color)
+    {
+        if (color.r != m_Last.r || color.g != m_Last.g || color.b != m_Last.b || color.a != m_Last.a)
+        {
+            m_Last = color;
+            m_Packed = SpriteVertexColor(color, m_LinearSpace);
+        }
+        return m_Packed;
+    }
+
+private:
+    ColorRGBAf m_Last;
+    uint32_t m_Packed;
+    bool m_LinearSpace;
+};
+
+// The flipped world matrix as a job writes with it: what the copying path
+// stores and rebuilds (LoadAffineMatrix), made in place.
+Matrix4x4f FlippedSpriteMatrix(const Matrix4x4f& world, bool flipX, bool flipY)
+{
+    Matrix4x4f matrix = world;
+    for (int32_t row = 0; row < 3; ++row)
+    {
+        if (flipX)
+            matrix.Get(row, 0) = -world.Get(row, 0);
+        if (flipY)
+            matrix.Get(row, 1) = -world.Get(row, 1);
+    }
+    matrix.Get(3, 0) = 0.0f;
+    matrix.Get(3, 1) = 0.0f;
+    matrix.Get(3, 2) = 0.0f;
+    matrix.Get(3, 3) = 1.0f;
+    return matrix;
+}
+
 // Room for the blocks a draw of the remaining sprites can open: all but its
 // last are full, so a short run takes a few kilobytes, not the whole draw's.
-SpriteBatchJobData* NewSpriteBatchJobData(GfxDevice& device, uint32_t remainingSprites)
+// The fence is made when the jobs are scheduled.
+SpriteBatchJobData* NewSpriteBatchJobData(uint32_t remainingSprites, bool copyNodes)
 {
     const uint32_t blocks = std::min(kSpriteBatchBlocks, (remainingSprites + kSpritesPerBlock - 1) / kSpritesPerBlock);
     BatchAllocator batch;
@@ -81,12 +149,22 @@ SpriteBatchJobData* NewSpriteBatchJobData(GfxDevice& device, uint32_t remainingS
     const int rootRecord = batch.Allocate(root, 1);
     batch.Allocate(reinterpret_cast<void*>(offsetof(SpriteBatchJobData, set) + offsetof(DynamicGeometryJobSet, jobs)), rootRecord, blocks,
                    sizeof(DynamicGeometryJob), alignof(DynamicGeometryJob));
-    batch.Allocate(reinterpret_cast<void*>(offsetof(SpriteBatchJobData, blocks)), rootRecord, blocks, sizeof(SpriteBatchBlock),
-                   alignof(SpriteBatchBlock));
+    if (copyNodes)
+        batch.Allocate(reinterpret_cast<void*>(offsetof(SpriteBatchJobData, blocks)), rootRecord, blocks, sizeof(SpriteBatchBlock),
+                       alignof(SpriteBatchBlock));
+    else
+        batch.Allocate(reinterpret_cast<void*>(offsetof(SpriteBatchJobData, ranges)), rootRecord, blocks, sizeof(SpriteBatchRange),
+                       alignof(SpriteBatchRange));
     if (batch.Commit(MemLabel::TempJobAlloc) == nullptr)
         return nullptr;
-    root->set.fence = device.CreateGeometryJobFence();
+    if (copyNodes)
+        root->ranges = nullptr;
+    else
+        root->blocks = nullptr;
+    root->set.fence = 0;
     root->set.userData = nullptr;
+    root->nodes = nullptr;
+    root->entries = nullptr;
     root->blockCount = 0;
     root->linearSpace = GetActiveColorSpace() == 1;
     return root;
@@ -167,6 +245,119 @@ void DrawSpriteRenderNode(const RenderNode* nodes, uint32_t nodeIndex, const uin
     vbo->DrawChunk(chunk, requested, layout, SpriteDeclaration(layout, requested), nullptr, 0);
 }
 
+namespace
+{
+// One draw's job data from the sprites from next on, next left at the first
+// sprite of the following draw. Copying fills the blocks with what the jobs
+// read and takes the references; otherwise only the entry ranges are kept.
+// What closes a draw and a block is the same either way.
+SpriteBatchJobData* BuildSpriteDraw(const RenderNode* nodes, const BatchDrawRecord& record, uint32_t& next, uint32_t layout, bool copyNodes,
+                                    SpriteBatchDrawInfo& info)
+{
+    SpriteBatchJobData* data = NewSpriteBatchJobData(record.count - next, copyNodes);
+    if (data == nullptr)
+        return nullptr;
+    data->layoutMask = layout;
+    if (!copyNodes)
+    {
+        data->nodes = nodes;
+        data->entries = record.entries;
+    }
+    const uint32_t stride = GetSpriteLayoutStride(layout);
+    uint32_t blockCount = 0;
+    bool blockOpen = false;
+    uint32_t blockSprites = 0;
+    uint32_t blockVertices = 0;
+    uint32_t blockIndices = 0;
+    uint32_t drawVertices = 0;
+    uint32_t drawIndices = 0;
+    uint32_t drawSprites = 0;
+    SharedSpriteRenderData* lastShared = nullptr;
+    int32_t lastSharedRun = 0;
+    uint32_t vertices = 0;
+    uint32_t indices = 0;
+    SpriteTintCache tints(data->linearSpace);
+    for (; next < record.count; ++next)
+    {
+        PrefetchSpriteNodes(nodes, record.entries, next, record.count, copyNodes);
+        const RenderNode& node = nodes[record.entries[next].nodeIndex];
+        const SpriteNodeData* nodeData = SpriteData(node);
+        if (nodeData == nullptr || nodeData->shared == nullptr)
+            continue;
+        // Runs of one sprite are common: its counts are read once, and the
+        // run's references are taken in one step.
+        if (nodeData->shared != lastShared)
+        {
+            if (lastSharedRun != 0)
+                lastShared->AddRef(lastSharedRun);
+            lastSharedRun = 0;
+            lastShared = nodeData->shared;
+            vertices = static_cast<uint32_t>(lastShared->vertices.size());
+            indices = static_cast<uint32_t>(lastShared->indices.size());
+        }
+        if (blockOpen && drawIndices + indices >= kSpriteBatchMaxIndices)
+            break;
+        // 16-bit indices cannot reach past this, block boundary or not.
+        if (drawSprites != 0 && drawVertices + vertices > kSpriteBatchMaxVertices)
+            break;
+        if (!blockOpen)
+        {
+            if (copyNodes)
+            {
+                data->blocks[blockCount].firstVertex = drawVertices;
+                data->blocks[blockCount].spriteCount = 0;
+            }
+            else
+            {
+                data->ranges[blockCount].firstEntry = next;
+                data->ranges[blockCount].firstVertex = drawVertices;
+            }
+            ++blockCount;
+            blockOpen = true;
+            blockSprites = 0;
+            blockVertices = 0;
+            blockIndices = 0;
+        }
+        if (copyNodes)
+        {
+            SpriteBatchBlock& block = data->blocks[blockCount - 1];
+            block.shared[blockSprites] = lastShared;
+            block.colors[blockSprites] = tints.Get(nodeData->color);
+            StoreFlippedMatrix(block.matrices[blockSprites], node.worldMatrix, nodeData->flipX, nodeData->flipY);
+            block.spriteCount = blockSprites + 1;
+            ++lastSharedRun;
+        }
+        else
+        {
+            data->ranges[blockCount - 1].endEntry = next + 1;
+        }
+        ++blockSprites;
+        blockVertices += vertices;
+        blockIndices += indices;
+        drawVertices += vertices;
+        drawIndices += indices;
+        ++drawSprites;
+        if (blockSprites == kSpritesPerBlock)
+        {
+            CloseSpriteBlock(*data, blockCount - 1, blockVertices, blockIndices, stride);
+            blockOpen = false;
+        }
+        if (blockCount == kSpriteBatchBlocks)
+        {
+            ++next;
+            break;
+        }
+    }
+    if (lastSharedRun != 0)
+        lastShared->AddRef(lastSharedRun);
+    if (blockOpen)
+        CloseSpriteBlock(*data, blockCount - 1, blockVertices, blockIndices, stride);
+    data->blockCount = blockCount;
+    info = {drawSprites, blockCount, drawVertices, drawIndices};
+    return data;
+}
+} // namespace
+
 void DrawSpriteRenderNodesBatched(const RenderNode* nodes, const BatchDrawRecord& record, const uint32_t* pass)
 {
     GfxDevice& device = GetGfxDevice();
@@ -179,140 +370,119 @@ void DrawSpriteRenderNodesBatched(const RenderNode* nodes, const BatchDrawRecord
     VertexDeclaration* declaration = SpriteDeclaration(layout, requested);
     if (record.count == 0)
         return;
+    // Behind a render thread the jobs run after this returns: they get copies.
+    const bool copyNodes = !device.RunsWorkBeforeReturning();
 
     uint32_t next = 0;
-    while (next < record.count)
+    SpriteBatchDrawInfo info = {};
+    SpriteBatchJobData* data = BuildSpriteDraw(nodes, record, next, layout, copyNodes, info);
+    while (data != nullptr)
     {
-        SpriteBatchJobData* data = NewSpriteBatchJobData(device, record.count - next);
-        if (data == nullptr)
-            return;
-        data->layoutMask = layout;
-        uint32_t blockCount = 0;
-        bool blockOpen = false;
-        uint32_t blockVertices = 0;
-        uint32_t blockIndices = 0;
-        uint32_t drawVertices = 0;
-        uint32_t drawIndices = 0;
-        uint32_t drawSprites = 0;
-        SharedSpriteRenderData* lastShared = nullptr;
-        int32_t lastSharedRun = 0;
-        uint32_t vertices = 0;
-        uint32_t indices = 0;
-        // Runs of sprites share their tint: converted once per change.
-        ColorRGBAf lastColor(0.0f, 0.0f, 0.0f, 0.0f);
-        uint32_t packed = SpriteVertexColor(lastColor, data->linearSpace);
-        for (; next < record.count; ++next)
+        if (data->blockCount == 0)
         {
-            const RenderNode& node = nodes[record.entries[next].nodeIndex];
-            const SpriteNodeData* nodeData = SpriteData(node);
-            if (nodeData == nullptr || nodeData->shared == nullptr)
-                continue;
-            // Runs of one sprite are common: its counts are read once, and
-            // the run's references are taken in one step.
-            if (nodeData->shared != lastShared)
-            {
-                if (lastSharedRun != 0)
-                    lastShared->AddRef(lastSharedRun);
-                lastSharedRun = 0;
-                lastShared = nodeData->shared;
-                vertices = static_cast<uint32_t>(lastShared->vertices.size());
-                indices = static_cast<uint32_t>(lastShared->indices.size());
-            }
-            if (blockOpen && drawIndices + indices >= kSpriteBatchMaxIndices)
-                break;
-            // 16-bit indices cannot reach past this, block boundary or not.
-            if (drawSprites != 0 && drawVertices + vertices > kSpriteBatchMaxVertices)
-                break;
-            if (!blockOpen)
-            {
-                SpriteBatchBlock& block = data->blocks[blockCount];
-                block.firstVertex = drawVertices;
-                block.spriteCount = 0;
-                ++blockCount;
-                blockOpen = true;
-                blockVertices = 0;
-                blockIndices = 0;
-            }
-            SpriteBatchBlock& block = data->blocks[blockCount - 1];
-            const uint32_t slot = block.spriteCount++;
-            block.shared[slot] = lastShared;
-            const ColorRGBAf& color = nodeData->color;
-            if (color.r != lastColor.r || color.g != lastColor.g || color.b != lastColor.b || color.a != lastColor.a)
-            {
-                lastColor = color;
-                packed = SpriteVertexColor(color, data->linearSpace);
-            }
-            block.colors[slot] = packed;
-            StoreFlippedMatrix(block.matrices[slot], node.worldMatrix, nodeData->flipX, nodeData->flipY);
-            ++lastSharedRun;
-            blockVertices += vertices;
-            blockIndices += indices;
-            drawVertices += vertices;
-            drawIndices += indices;
-            ++drawSprites;
-            if (block.spriteCount == kSpritesPerBlock)
-            {
-                CloseSpriteBlock(*data, blockCount - 1, blockVertices, blockIndices, stride);
-                blockOpen = false;
-            }
-            if (blockCount == kSpriteBatchBlocks)
-            {
-                ++next;
-                break;
-            }
-        }
-        if (lastSharedRun != 0)
-            lastShared->AddRef(lastSharedRun);
-        if (blockOpen)
-            CloseSpriteBlock(*data, blockCount - 1, blockVertices, blockIndices, stride);
-        data->blockCount = blockCount;
-        if (blockCount == 0)
-        {
-            device.ReleaseGeometryJobFence(data->set.fence);
+            // The fence a draw's data always took, so that later ids stay.
+            device.ReleaseGeometryJobFence(device.CreateGeometryJobFence());
             SpriteGeometryJobRelease(data);
+            data = next < record.count ? BuildSpriteDraw(nodes, record, next, layout, copyNodes, info) : nullptr;
             continue;
         }
+        data->set.fence = device.CreateGeometryJobFence();
         const uint32_t fence = data->set.fence;
-        const uint32_t jobCount = (blockCount + kSpriteBlocksPerJob - 1) / kSpriteBlocksPerJob;
+        const uint32_t jobCount = (data->blockCount + kSpriteBlocksPerJob - 1) / kSpriteBlocksPerJob;
         DynamicVBOChunkHandle chunk;
         device.ScheduleDynamicVBOGeometryJobs(&SpriteGeometryJob, &SpriteGeometryJobRelease, &data->set, static_cast<int32_t>(jobCount),
                                               kPrimitiveTriangles, &chunk);
+        // The next draw is split while the jobs of this one run.
+        const SpriteBatchDrawInfo drawn = info;
+        data = next < record.count ? BuildSpriteDraw(nodes, record, next, layout, copyNodes, info) : nullptr;
         device.SyncGeometryJob(fence);
         if (s_SpriteBatchObserver != nullptr)
-            s_SpriteBatchObserver({drawSprites, blockCount, drawVertices, drawIndices}, s_SpriteBatchObserverData);
+            s_SpriteBatchObserver(drawn, s_SpriteBatchObserverData);
         ApplySpriteNodeProperties(device, nodes[record.entries[0].nodeIndex]);
         if (DynamicVBO* vbo = device.GetDynamicVBO())
         {
-            const DynamicVBODrawRange range = {stride, 0, drawVertices, 0, drawIndices};
+            const DynamicVBODrawRange range = {stride, 0, drawn.vertices, 0, drawn.indices};
             vbo->DrawChunk(chunk, requested, layout, declaration, &range, 1);
         }
     }
 }
 
-void SpriteGeometryJob(DynamicGeometryJobSet* jobs, int32_t jobIndex)
+namespace
 {
-    auto* data = reinterpret_cast<SpriteBatchJobData*>(jobs);
-    const DynamicGeometryJob& header = jobs->jobs[jobIndex];
-    if (header.vertexPointer == nullptr || header.indexPointer == nullptr)
-        return;
-    auto* vertices = static_cast<uint8_t*>(header.vertexPointer);
-    uint16_t* indices = header.indexPointer;
-    const uint32_t first = static_cast<uint32_t>(jobIndex) * kSpriteBlocksPerJob;
-    const uint32_t end = std::min(data->blockCount, first + kSpriteBlocksPerJob);
+// Blocks first..end of a direct draw, straight from the nodes. What the loop
+// reads of the job data is held here: the writer's calls would make it load
+// it again.
+void WriteSpriteRangesFromNodes(const SpriteBatchJobData& data, uint32_t first, uint32_t end, uint8_t* vertices, uint16_t* indices)
+{
+    const RenderNode* nodes = data.nodes;
+    const BatchEntry* entries = data.entries;
+    const uint32_t layoutMask = data.layoutMask;
+    const uint32_t firstEntry = data.ranges[first].firstEntry;
+    const uint32_t lastEntry = data.ranges[end - 1].endEntry;
+    for (uint32_t e = firstEntry; e < lastEntry && e < firstEntry + kNodePrefetchDistance; ++e)
+    {
+        const RenderNode& node = nodes[entries[e].nodeIndex];
+        __builtin_prefetch(&node.worldMatrix);
+        __builtin_prefetch(&node.perClassData);
+    }
+    SpriteTintCache tints(data.linearSpace);
     for (uint32_t b = first; b < end; ++b)
     {
-        const SpriteBatchBlock& block = data->blocks[b];
+        const SpriteBatchRange& range = data.ranges[b];
+        uint32_t baseVertex = range.firstVertex;
+        for (uint32_t e = range.firstEntry; e < range.endEntry; ++e)
+        {
+            PrefetchSpriteNodes(nodes, entries, e, lastEntry, true);
+            const RenderNode& node = nodes[entries[e].nodeIndex];
+            const SpriteNodeData* nodeData = SpriteData(node);
+            if (nodeData == nullptr || nodeData->shared == nullptr)
+                continue;
+            const uint32_t color = tints.Get(nodeData->color);
+            const SharedSpriteRenderData& shared = *nodeData->shared;
+            const uint32_t vertexCount = static_cast<uint32_t>(shared.vertices.size());
+            WriteSpriteGeometry(vertices, indices, layoutMask, FlippedSpriteMatrix(node.worldMatrix, nodeData->flipX, nodeData->flipY),
+                                shared.vertices.data(), vertexCount, shared.indices.data(), static_cast<uint32_t>(shared.indices.size()),
+                                color, baseVertex);
+            baseVertex += vertexCount;
+        }
+    }
+}
+
+// Blocks first..end of a draw from the blocks' copies.
+void WriteCopiedSpriteBlocks(const SpriteBatchJobData& data, uint32_t first, uint32_t end, uint8_t* vertices, uint16_t* indices)
+{
+    for (uint32_t b = first; b < end; ++b)
+    {
+        const SpriteBatchBlock& block = data.blocks[b];
         uint32_t baseVertex = block.firstVertex;
         for (uint32_t i = 0; i < block.spriteCount; ++i)
         {
             const SharedSpriteRenderData& shared = *block.shared[i];
             const uint32_t vertexCount = static_cast<uint32_t>(shared.vertices.size());
-            WriteSpriteGeometry(vertices, indices, data->layoutMask, LoadAffineMatrix(block.matrices[i]), shared.vertices.data(),
+            WriteSpriteGeometry(vertices, indices, data.layoutMask, LoadAffineMatrix(block.matrices[i]), shared.vertices.data(),
                                 vertexCount, shared.indices.data(), static_cast<uint32_t>(shared.indices.size()), block.colors[i],
                                 baseVertex);
             baseVertex += vertexCount;
         }
     }
+}
+} // namespace
+
+void SpriteGeometryJob(DynamicGeometryJobSet* jobs, int32_t jobIndex)
+{
+    const auto& data = *reinterpret_cast<const SpriteBatchJobData*>(jobs);
+    const DynamicGeometryJob& header = jobs->jobs[jobIndex];
+    if (header.vertexPointer == nullptr || header.indexPointer == nullptr)
+        return;
+    const uint32_t first = static_cast<uint32_t>(jobIndex) * kSpriteBlocksPerJob;
+    const uint32_t end = std::min(data.blockCount, first + kSpriteBlocksPerJob);
+    if (first >= end)
+        return;
+    auto* vertices = static_cast<uint8_t*>(header.vertexPointer);
+    if (data.blocks == nullptr)
+        WriteSpriteRangesFromNodes(data, first, end, vertices, header.indexPointer);
+    else
+        WriteCopiedSpriteBlocks(data, first, end, vertices, header.indexPointer);
 }
 
 void SpriteGeometryJobRelease(void* jobData)
@@ -320,6 +490,11 @@ void SpriteGeometryJobRelease(void* jobData)
     auto* data = static_cast<SpriteBatchJobData*>(jobData);
     if (data == nullptr)
         return;
+    if (data->blocks == nullptr)
+    {
+        KORVA_FREE(MemLabel::TempJobAlloc, jobData);
+        return;
+    }
     // Runs of one mesh give back their references in one step but the last,
     // whose release may free the mesh.
     SharedSpriteRenderData* run = nullptr;

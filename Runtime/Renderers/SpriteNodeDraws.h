@@ -64,11 +64,26 @@ struct SpriteBatchBlock
     uint32_t firstVertex;
     uint32_t spriteCount;
 };
+// On a device that runs its work before the call returns the draw outlives
+// its jobs, so a block is only the run of entries its sprites come from
+// (nodes without data among them are skipped again) and its jobs read the
+// nodes themselves: no copy, no references.
+struct SpriteBatchRange
+{
+    uint32_t firstEntry;
+    uint32_t endEntry;
+    uint32_t firstVertex;
+};
 struct SpriteBatchJobData
 {
     // First, so that the device's job set pointer is the allocation.
     DynamicGeometryJobSet set;
+    // One of the two, by the device (RunsWorkBeforeReturning).
     SpriteBatchBlock* blocks;
+    SpriteBatchRange* ranges;
+    // What the ranges index; null with blocks.
+    const RenderNode* nodes;
+    const BatchEntry* entries;
     uint32_t blockCount;
     uint32_t layoutMask;
     // Set by the device's colour space when the draw is built.

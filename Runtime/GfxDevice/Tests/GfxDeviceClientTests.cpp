@@ -194,6 +194,7 @@ TEST_F(GfxDeviceClientTest, CreationWithTheDirectFlagMakesNoClient)
     SetGfxDeviceFactoryOverride(nullptr);
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(device, LastNullDevice()) << "the back end itself";
+    EXPECT_TRUE(device->RunsWorkBeforeReturning());
     EXPECT_EQ(LogCapture::AllText().find("GfxDevice: creating device client"), std::string::npos);
     KORVA_DELETE(device, MemLabel::GfxDevice);
 }
@@ -218,6 +219,7 @@ TEST_F(GfxDeviceClientTest, AnUnthreadedClientHasNoRingNoThreadAndCreatesTheDevi
     EXPECT_EQ(GetClientThreadingState(), 2);
     EXPECT_EQ(client.GetWorker()->GetThread(), nullptr);
     EXPECT_EQ(client.GetCurrentStream().GetBuffer(), nullptr) << "no ring";
+    EXPECT_TRUE(client.RunsWorkBeforeReturning()) << "the calls reach the device at once";
     EXPECT_EQ(device->TakeEvents(), (std::vector<EventNullDevice::Event>{{"created for the main thread", true}}))
         << "ownership moves are nothing without a render thread";
 }
@@ -229,6 +231,7 @@ TEST_F(GfxDeviceClientTest, AThreadedClientHandsTheDeviceToTheRenderThreadAndBac
     GfxDeviceClient& client = Threaded();
     EXPECT_EQ(GetClientThreadingState(), 1);
     EXPECT_NE(LogCapture::AllText().find("GfxDevice: creating device client; threaded=1\n"), std::string::npos);
+    EXPECT_FALSE(client.RunsWorkBeforeReturning()) << "the render thread runs the work later";
     ASSERT_NE(client.GetWorker()->GetThread(), nullptr);
     EXPECT_STREQ(client.GetWorker()->GetThread()->GetName(), "KorvaGfxDeviceWorker");
     EXPECT_EQ(client.GetWorker()->GetThread()->GetTempAllocatorSize(), 0x40000u);

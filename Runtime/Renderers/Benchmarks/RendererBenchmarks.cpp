@@ -9,13 +9,16 @@
 // 10,000 visible sprite renderers through the job callback on 4 workers, in
 // nanoseconds a sprite.
 //
-// The batched expansion pays first for its walk: each sprite's node and
-// node data are read and its mesh, colour and matrix copied into the blocks
-// (a render thread runs the jobs after the nodes are gone), a serial pass
-// that alone costs about what the plain loop does. Jobs of four blocks,
-// colours converted in the walk, three-row matrices and one release per run
-// of a mesh took the median from 501 to 422 us (plain loop 128 and 143 us;
-// nine interleaved repetitions on five processors, load 7 to 9).
+// The batched expansion on a direct device no longer copies: its walk only
+// finds where draws and blocks close (a node's data pointer and its mesh's
+// counts, fetched ahead), the jobs read the nodes themselves, and the next
+// draw's walk runs while the jobs of one do. The median went from 327-394 to
+// 150-185 us (plain loop 118-184 us; ratio 2.44-3.39 to 1.01-1.15; nine
+// interleaved repetitions on five processors, load 6 to 9). What is left is
+// the jobs themselves: a job's sprite costs about twice the plain loop's
+// (its nodes and output lines come from other processors, and each wake of
+// the workers costs the main thread system calls), and the walk of the first
+// draw is still serial. These quads pass 32,000 indices: two draws.
 //
 // The mesh renderers share one mesh: a run of nodes of one mesh adds its
 // references in one step, so workers no longer take turns at its counts, and
@@ -222,8 +225,8 @@ void BM_GradientFourSingle(benchmark::State& state)
 BENCHMARK(BM_GradientFourSingle);
 } // namespace
 
-// 8,129 sprite nodes (one draw's worth: 127 blocks of 64 and one) of one
-// quad, each at its own place.
+// 8,129 sprite nodes (one draw's worth of triangles: 127 blocks of 64 and
+// one) of one quad, each at its own place.
 struct SpriteNodesForBenchmarks
 {
     static constexpr int kSprites = 8129;

@@ -1479,6 +1479,78 @@ TEST_F(SpriteDrawTest, BatchedGeometryJobsBehindAHeldRenderThreadOutliveTheNodes
     KORVA_DELETE(client, MemLabel::GfxDevice);
 }
 
+// A direct device's jobs read the nodes themselves; behind a render thread
+// they read the copies. Both write the same bytes: meshes and tints that
+// change from sprite to sprite, flips, nodes without data among them, a
+// second draw past the index limit and jobs beyond the first.
+TEST_F(SpriteDrawTest, DirectAndCopyingBatchesWriteTheSameGeometry)
+{
+    SharedSpriteRenderData* quad = MakeShared(4, 6);
+    SharedSpriteRenderData* triangle = MakeShared(3, 3);
+    constexpr size_t kSprites = 6000;
+    MakeNodes(kSprites, quad);
+    for (size_t i = 0; i < kSprites; ++i)
+    {
+        if (i % 7 == 3)
+            m_Data[i].shared = triangle;
+        if (i % 5 == 1)
+            m_Data[i].flipX = true;
+        if (i % 11 == 2)
+            m_Data[i].flipY = true;
+        if (i % 3 == 0)
+            m_Data[i].color = ColorRGBAf(0.25f, 0.5f, static_cast<float>(i % 4) / 3.0f, 0.5f);
+        if (i % 97 == 5)
+            m_Nodes[i].perClassData = nullptr;
+        m_Nodes[i].worldMatrix.Get(1, 3) = static_cast<float>(i % 13) * 0.5f;
+    }
+    const uint32_t channels = 15;
+    const BatchDrawRecord record = {m_Entries.data(), static_cast<uint32_t>(m_Entries.size()), 0, nullptr};
+    ASSERT_TRUE(m_Device.Device().RunsWorkBeforeReturning());
+    DrawBatched(channels);
+    ASSERT_EQ(m_Draws.size(), 2u) << "past 32,000 indices";
+
+    SetGfxDeviceFactoryOverride(&MakeHeldDevice);
+    GfxDevice* client = CreateClientGfxDeviceWithRing(kGfxRendererNull, kGfxCreateThreaded, 1u << 20);
+    SetGfxDeviceFactoryOverride(nullptr);
+    ASSERT_NE(client, nullptr);
+    EXPECT_FALSE(client->RunsWorkBeforeReturning());
+    HeldGeometryTestDevice& threaded = *s_HeldDevice;
+    threaded.Release();
+    // The formats cache their declarations from the device installed.
+    const auto install = [](GfxDevice* device)
+    {
+        DestroyVertexFormatCache();
+        InstallGfxDeviceForTests(device);
+        CreateVertexFormatCache();
+        StaticVertexFormat::InitializeAll();
+    };
+    install(client);
+    client->BeginFrame();
+    DrawSpriteRenderNodesBatched(m_Nodes.data(), record, &channels);
+    client->EndFrame();
+    client->WaitOnCPUFence(client->InsertCPUFence());
+    install(&m_Device.Device());
+
+    GeometryTestDevice& direct = m_Device.Device();
+    ASSERT_EQ(direct.draws.size(), 2u);
+    ASSERT_EQ(threaded.draws.size(), 2u);
+    ASSERT_EQ(m_Draws.size(), 4u) << "the observer saw both";
+    for (size_t d = 0; d < 2; ++d)
+    {
+        SCOPED_TRACE(d);
+        const DrawRecordingDevice::Draw& a = direct.draws[d];
+        const DrawRecordingDevice::Draw& b = threaded.draws[d];
+        EXPECT_EQ(m_Draws[d + 2].vertices, m_Draws[d].vertices);
+        ASSERT_EQ(a.ranges[0].indexCount, b.ranges[0].indexCount);
+        const size_t words = static_cast<size_t>(m_Draws[d].vertices) * 36 / 4;
+        EXPECT_EQ(direct.Read<uint32_t>(a.streams[0].buffer, static_cast<size_t>(a.ranges[0].baseVertex) * 36, words),
+                  threaded.Read<uint32_t>(b.streams[0].buffer, static_cast<size_t>(b.ranges[0].baseVertex) * 36, words));
+        EXPECT_EQ(direct.Read<uint16_t>(a.indexBuffer, a.ranges[0].firstIndex, a.ranges[0].indexCount),
+                  threaded.Read<uint16_t>(b.indexBuffer, b.ranges[0].firstIndex, b.ranges[0].indexCount));
+    }
+    KORVA_DELETE(client, MemLabel::GfxDevice);
+}
+
 TEST_F(SpriteDrawTest, TheTintIsConvertedToLinearOncePerSprite)
 {
     EXPECT_EQ(SpriteVertexColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), true), 0xFFFFFFFFu);
