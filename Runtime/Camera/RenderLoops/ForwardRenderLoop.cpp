@@ -487,6 +487,9 @@ void BuildForwardPassList(ForwardShaderRenderLoop& loop, int32_t renderingPath, 
     };
     loop.loopFlags &= uint8_t(~ForwardShaderRenderLoop::kGrabPass);
     loop.passes.reserve(loop.objects.size());
+    const Quenlar::SubShader* lastSubShader = nullptr;
+    uint32_t lastPassKey = 0;
+    size_t lastPassFirst = 0, lastPassCount = 0;
 
     for (uint32_t index = 0; index < loop.objects.size(); ++index)
     {
@@ -536,6 +539,23 @@ void BuildForwardPassList(ForwardShaderRenderLoop& loop, int32_t renderingPath, 
         if (shadows && ReceivesShadows(node, *loop.context))
             AddReceiver(loop, block, node, subShader.m_ForwardAddShadows, quality.shadowDistance);
 
+        // Objects of one subshader in the same lighting state list the same
+        // passes: those of the last such object are copied.
+        const uint32_t passKey = uint32_t(lightmapped) | (vertexLit ? 2u : 0u) | (additionalLights ? 4u : 0u) |
+                                 ((objectFlags & (kForwardObjectLightmapped | kForwardObjectLightProbes)) != 0 ? 8u : 0u);
+        if (&subShader == lastSubShader && passKey == lastPassKey)
+        {
+            for (size_t k = 0; k < lastPassCount; ++k)
+            {
+                RenderPassEntry copy = loop.passes[lastPassFirst + k];
+                copy.objectIndex = index;
+                loop.passes.push_back(copy);
+            }
+            continue;
+        }
+        lastSubShader = &subShader;
+        lastPassKey = passKey;
+        lastPassFirst = loop.passes.size();
         int32_t usable = 0;
         for (const Quenlar::Pass* pass : subShader.m_Passes)
         {
@@ -560,6 +580,7 @@ void BuildForwardPassList(ForwardShaderRenderLoop& loop, int32_t renderingPath, 
             loop.passes.push_back({pass, index, flags});
             first = false;
         }
+        lastPassCount = loop.passes.size() - lastPassFirst;
     }
 }
 

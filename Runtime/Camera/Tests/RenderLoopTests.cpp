@@ -755,32 +755,35 @@ void ExpectSameEntries(const std::vector<RenderPassEntry>& sorted, const std::ve
 // order, over entries whose keys tie often: static batches, first passes,
 // minus zero, equal distances and both front-to-back settings. The larger
 // list needs more key bytes than the smaller one; with one pass per object
-// the passes' records are sorted without ranking the objects.
-void ExpectPackedOpaqueSortMatchesComparator(uint32_t objectCount, uint32_t passCount, bool onePassEach)
+// the passes' records are sorted without ranking the objects. Narrow keys
+// (few varying bits) fit one 64-bit key per record, wide ones do not.
+void ExpectPackedOpaqueSortMatchesComparator(uint32_t objectCount, uint32_t passCount, bool onePassEach, bool narrow)
 {
     std::mt19937 random(95);
     std::vector<RenderNode> nodes(objectCount);
     std::vector<RenderObjectEntry> objects(objectCount);
-    const float distances[] = {-0.0f, 0.0f, 1.5f, -2.0f, 1.5f, 300.0f, -1e-30f};
+    const float wideDistances[] = {-0.0f, 0.0f, 1.5f, -2.0f, 1.5f, 300.0f, -1e-30f};
+    const float narrowDistances[] = {-0.0f, 0.0f, 1.5f, 3.0f, 1.5f, 0.0f, 3.0f};
+    const float* distances = narrow ? narrowDistances : wideDistances;
     for (uint32_t i = 0; i < objectCount; ++i)
     {
         nodes[i] = RenderNode{};
         nodes[i].data.layeringKey = random() % 3 == 0 ? 0x80018000u : 0x80008000u;
-        nodes[i].data.lightmapIndex = uint16_t(random() % 3 == 0 ? 0xFFFF : random() % 2);
+        nodes[i].data.lightmapIndex = uint16_t(random() % 3 == 0 && !narrow ? 0xFFFF : random() % 2);
         nodes[i].data.staticBatchSubMeshCount = uint16_t(random() % 4 == 0 ? 2 : 0);
         nodes[i].data.staticBatchFirstSubMesh = uint16_t(random() % 2);
-        nodes[i].perClassValue = int32_t(random() % 3) - 1;
-        nodes[i].canvasBatchOrder = uint16_t(random() % 2 == 0 ? 0 : 0xFFFF);
+        nodes[i].perClassValue = narrow ? int32_t(random() % 2) : int32_t(random() % 3) - 1;
+        nodes[i].canvasBatchOrder = uint16_t(random() % 2 == 0 ? 0 : (narrow ? 1 : 0xFFFF));
         objects[i] = RenderObjectEntry{nullptr,
-                                       int32_t(random() % 4) - 2,
+                                       narrow ? int32_t(random() % 4) : int32_t(random() % 4) - 2,
                                        objectCount - 1 - i,
-                                       int16_t(int32_t(random() % 3) * 1000 - 1000),
+                                       int16_t(narrow ? 2000 + int32_t(random() % 2) : int32_t(random() % 3) * 1000 - 1000),
                                        0,
                                        0,
                                        0,
                                        distances[random() % 7],
                                        1.0f,
-                                       uint32_t(random() % 3 == 0 ? 0xFFFF0001u : random() % 2),
+                                       uint32_t(random() % 3 == 0 && !narrow ? 0xFFFF0001u : random() % 2),
                                        0};
     }
     std::vector<RenderPassEntry> passes = RandomPassEntries(random, objectCount, passCount);
@@ -812,12 +815,12 @@ TEST(RenderLoopOrderPacked, TheOpaqueSortGivesTheComparatorsOrder)
     const struct
     {
         uint32_t objects, passes;
-        bool onePassEach;
-    } cases[] = {{300, 2000, false}, {3000, 12000, false}, {1000, 1000, true}};
+        bool onePassEach, narrow;
+    } cases[] = {{300, 2000, false, false}, {3000, 12000, false, false}, {1000, 1000, true, false}, {1000, 1000, true, true}};
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.objects << " objects, " << c.passes << " passes");
-        ExpectPackedOpaqueSortMatchesComparator(c.objects, c.passes, c.onePassEach);
+        SCOPED_TRACE(testing::Message() << c.objects << " objects, " << c.passes << " passes, narrow " << c.narrow);
+        ExpectPackedOpaqueSortMatchesComparator(c.objects, c.passes, c.onePassEach, c.narrow);
     }
 }
 
