@@ -97,8 +97,10 @@ struct ForwardStateKey
     const SharedMaterialData* material = nullptr;
     const Shader* shader = nullptr;
     const void* pass = nullptr;
-    uint32_t flags = 0;
-    uint32_t lightmaps = 0;
+    // The flags in the low half, the lightmap indices in the high one: one
+    // word, written and compared at once (two halves stored apart and read
+    // back as one word stall the read).
+    uint64_t flagsAndLightmaps = 0;
     const ForwardLightBlock* lights = nullptr;
 };
 
@@ -118,7 +120,7 @@ bool SameLights(const ForwardLightBlock* a, const ForwardLightBlock* b)
 
 bool SameKey(const ForwardStateKey& a, const ForwardStateKey& b)
 {
-    return a.material == b.material && a.shader == b.shader && a.pass == b.pass && a.flags == b.flags && a.lightmaps == b.lightmaps &&
+    return a.material == b.material && a.shader == b.shader && a.pass == b.pass && a.flagsAndLightmaps == b.flagsAndLightmaps &&
            SameLights(a.lights, b.lights);
 }
 
@@ -223,12 +225,13 @@ void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
         key.material = material;
         key.shader = object.shader;
         key.pass = entry.pass;
-        key.flags = uint32_t(object.subshaderIndex & 0x7FFF) | ((node.data.flags & kNodeOddNegativeScale) != 0 ? 1u << 15 : 0u) |
-                    (node.lodFade != 0.0f ? 1u << 16 : 0u) | (node.lodFade < 0.0f ? 1u << 17 : 0u);
+        uint32_t stateFlags = uint32_t(object.subshaderIndex & 0x7FFF) | ((node.data.flags & kNodeOddNegativeScale) != 0 ? 1u << 15 : 0u) |
+                              (node.lodFade != 0.0f ? 1u << 16 : 0u) | (node.lodFade < 0.0f ? 1u << 17 : 0u);
         if ((loop.loopFlags & ForwardShaderRenderLoop::kShadowRecordsInUse) != 0 && ReceivesShadows(node, context))
-            key.flags |= kStateKeyReceivesShadows;
-        const bool shadowed = (key.flags & kStateKeyReceivesShadows) != 0;
-        key.lightmaps = uint32_t(node.data.lightmapIndex) | (uint32_t(node.data.dynamicLightmapIndex) << 16);
+            stateFlags |= kStateKeyReceivesShadows;
+        const bool shadowed = (stateFlags & kStateKeyReceivesShadows) != 0;
+        const uint32_t lightmaps = uint32_t(node.data.lightmapIndex) | (uint32_t(node.data.dynamicLightmapIndex) << 16);
+        key.flagsAndLightmaps = uint64_t(stateFlags) | (uint64_t(lightmaps) << 32);
         key.lights = lights;
         const bool apply =
             lightMode == kLightModeForwardAdd || lastAppliedForwardAdd || !SameKey(key, applied) || !batch.CanAddToBatch(node, objectFlags);
