@@ -155,6 +155,7 @@ uint32_t SkipCustomDrawNodesBelow(const RenderLoopContext& context, uint32_t pen
 // node's callback, data, lightmap and material lines: asked for a few passes
 // ahead, their misses overlap instead of stalling one after another. Hints
 // only, which never fault.
+constexpr uint32_t kPrefetchMaterialPasses = 3;
 constexpr uint32_t kPrefetchNodePasses = 6;
 constexpr uint32_t kPrefetchObjectPasses = 12;
 
@@ -165,10 +166,21 @@ void PrefetchPass(const ForwardShaderRenderLoop& loop, const RenderNode* nodes, 
     if (i + kPrefetchNodePasses < end)
     {
         const RenderNode& node = nodes[loop.objects[loop.passes[i + kPrefetchNodePasses].objectIndex].nodeIndex];
+        __builtin_prefetch(&node.worldMatrix);
         __builtin_prefetch(&node.callbackFlags);
         __builtin_prefetch(&node.data.lightmapScaleOffset);
         __builtin_prefetch(&node.data.flags);
         __builtin_prefetch(&node.materials);
+    }
+    // The node's material entries live in the fill's chunks: asked for once
+    // the node's line holding their pointer has arrived.
+    if (i + kPrefetchMaterialPasses < end)
+    {
+        const RenderObjectEntry& object = loop.objects[loop.passes[i + kPrefetchMaterialPasses].objectIndex];
+        const RenderNode& node = nodes[object.nodeIndex];
+        if (node.materials != nullptr)
+            __builtin_prefetch(&node.materials[object.materialIndex]);
+        __builtin_prefetch(node.perClassData);
     }
 }
 
