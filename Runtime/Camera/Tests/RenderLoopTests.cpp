@@ -511,6 +511,9 @@ TEST_F(ForwardLoopTest, PassesOfForwardAddOnlyVertexLitLightmapsAndTwoPassObject
     AddNode(Vector3f(0, 0, 10), {{MakeMaterial(twoPasses), 2000}});
     AddNode(Vector3f(0, 0, 10), {{MakeMaterial(onePass), 2000}});
     AddNode(Vector3f(0, 0, 10), {{MakeMaterial(vertexLit), 2000}}).data.lightmapIndex = 0;
+    // Objects of one subshader in other lighting states list their own passes.
+    AddNode(Vector3f(0, 0, 10), {{MakeMaterial(vertexLit), 2000}});
+    AddNode(Vector3f(0, 0, 10), {{MakeMaterial(vertexLit), 2000}}).data.lightmapIndex = 0;
     RenderLoopContext context;
     Attach(context, MakeLoopCamera());
     BuildRenderObjectLists(context);
@@ -527,17 +530,19 @@ TEST_F(ForwardLoopTest, PassesOfForwardAddOnlyVertexLitLightmapsAndTwoPassObject
         {1, always | kPassEntryFirstPass | kPassEntryMultiPass}, {1, base | 1 | kPassEntryMultiPass}, {2, base | kPassEntryFirstPass}};
     EXPECT_EQ(std::vector(listed.begin(), listed.begin() + std::min<size_t>(listed.size(), 3)), expected);
 
-    // The vertex-lit path: the lightmapped object's RGBM or plain lightmap pass.
+    // The vertex-lit path: the lightmapped objects' RGBM or plain lightmap
+    // pass, the other's vertex pass.
     for (const auto& [shaderCaps, mode] : {std::pair{30, kLightModeVertexLMRGBM}, std::pair{20, kLightModeVertexLM}})
     {
         GetGraphicsCaps()->shaderCaps = shaderCaps;
-        std::vector<int32_t> modes;
+        std::vector<std::pair<uint32_t, int32_t>> modes;
         for (const RenderPassEntry& entry : Passes(context, true, 0))
         {
-            if (entry.objectIndex == 3)
-                modes.push_back(int32_t(entry.passFlags >> kPassEntryLightModeShift) & 0xFF);
+            if (entry.objectIndex >= 3)
+                modes.push_back({entry.objectIndex, int32_t(entry.passFlags >> kPassEntryLightModeShift) & 0xFF});
         }
-        EXPECT_EQ(modes, std::vector<int32_t>{mode}) << "shader caps " << shaderCaps;
+        const std::vector<std::pair<uint32_t, int32_t>> expectedModes = {{3, mode}, {4, kLightModeVertex}, {5, mode}};
+        EXPECT_EQ(modes, expectedModes) << "shader caps " << shaderCaps;
     }
 }
 
