@@ -37,7 +37,7 @@
 // 1.20 / 2.01 / 2.18 and 2.01 / 2.09 / 4.01 against 2.07 / 2.19 / 3.24 and
 // 2.04 / 2.30 / 2.73 before, the frames' medians 0.705 and 0.684 ms against
 // 0.744 and 0.742 ms. The rest is spread thin over the walks of the 2,000
-// nodes (448 bytes each, more than the second-level cache holds).
+// nodes, each several cache lines, more than the second-level cache holds.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
