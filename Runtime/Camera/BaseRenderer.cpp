@@ -282,7 +282,30 @@ bool BaseRenderer::FillNodeMaterialsWithOverride(BaseRenderer& renderer, PageAll
     return FillNodeMaterialsInJob(renderer, chunk, node) == kNodeMaterialsFilled;
 }
 
-NodeMaterialsResult FillNodeMaterialsInJob(BaseRenderer& renderer, PageAllocatorChunk& chunk, RenderNode& node)
+namespace
+{
+Material* LookUpMaterial(InstanceID id)
+{
+    Object* object = id != 0 ? Object::IDToPointer(id) : nullptr;
+    return object != nullptr && object->IsDerivedFrom(Material::GetClassRecordStatic()) ? static_cast<Material*>(object) : nullptr;
+}
+} // namespace
+
+Material* NodeMaterialLookups::Find(InstanceID id)
+{
+    if (id == 0)
+        return nullptr;
+    const uint32_t slot = (uint32_t(id) * 2654435761u) >> 27;
+    if (m_IDs[slot] != id)
+    {
+        m_IDs[slot] = id;
+        m_Materials[slot] = LookUpMaterial(id);
+    }
+    return m_Materials[slot];
+}
+
+NodeMaterialsResult FillNodeMaterialsInJob(BaseRenderer& renderer, PageAllocatorChunk& chunk, RenderNode& node,
+                                           NodeMaterialLookups* lookups)
 {
     int32_t count = 0;
     if (!BeginNodeMaterials(renderer, chunk, node, count))
@@ -291,9 +314,7 @@ NodeMaterialsResult FillNodeMaterialsInJob(BaseRenderer& renderer, PageAllocator
     {
         RenderNodeMaterial& entry = node.materials[i];
         const InstanceID id = renderer.GetMaterial(i);
-        Object* object = id != 0 ? Object::IDToPointer(id) : nullptr;
-        Material* material =
-            object != nullptr && object->IsDerivedFrom(Material::GetClassRecordStatic()) ? static_cast<Material*>(object) : nullptr;
+        Material* material = lookups != nullptr ? lookups->Find(id) : LookUpMaterial(id);
         if (material != nullptr)
         {
             entry.sharedData = material->TryAcquireSharedMaterialData();

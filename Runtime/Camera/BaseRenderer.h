@@ -12,6 +12,7 @@
 
 class Camera;
 class GameObject;
+class Material;
 namespace Korva
 {
 class Component;
@@ -242,7 +243,23 @@ enum NodeMaterialsResult
     kNodeMaterialsDeferred,
     kNodeMaterialsRefused,
 };
-NodeMaterialsResult FillNodeMaterialsInJob(BaseRenderer& renderer, PageAllocatorChunk& chunk, RenderNode& node);
+// The materials one fill job has looked up by instance ID, so that the many
+// renderers sharing a material resolve it once per job rather than once per
+// node; direct-mapped, a collision only looks up again. Local to a job: an
+// object can only be destroyed between the frame's fills.
+class NodeMaterialLookups
+{
+public:
+    // The material of the ID, null when it names none.
+    Material* Find(InstanceID id);
+
+private:
+    static constexpr uint32_t kSlots = 32;
+    InstanceID m_IDs[kSlots] = {};
+    Material* m_Materials[kSlots] = {};
+};
+NodeMaterialsResult FillNodeMaterialsInJob(BaseRenderer& renderer, PageAllocatorChunk& chunk, RenderNode& node,
+                                           NodeMaterialLookups* lookups = nullptr);
 
 // The will-render array of a renderer type (0 to 9).
 WillRenderCallbackArray& GetWillRenderCallbacks(int32_t type);

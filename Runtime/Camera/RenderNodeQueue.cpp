@@ -172,6 +172,8 @@ void FillNodesJob(void* userData, unsigned blockIndex)
     uint32_t listStart = 0;
     const uint32_t first = block.startIndex;
     const uint32_t last = block.startIndex + block.rangeSize;
+    NodeMaterialLookups lookups;
+    context.materialLookups = &lookups;
     // New slots are not cleared first: every fill writes the whole node
     // (the base fill clears what a class fill may leave), and a slot no fill
     // keeps is dropped or written over before the queue is read. The jobs are
@@ -188,6 +190,7 @@ void FillNodesJob(void* userData, unsigned blockIndex)
         }
         listStart = listEnd;
     }
+    context.materialLookups = nullptr;
 }
 
 void CombineNodesJob(void* userData)
@@ -293,6 +296,7 @@ RenderNodeJobHeader* RenderNodeQueue::PrepareJobs(RenderNodeQueue& queue, const 
         context.chunk = &chunk;
         context.deferred = &header->jobs[b].deferred;
         context.header = header;
+        context.materialLookups = nullptr;
     }
     ScheduleJobForEach(header->fence, FillNodesJob, header, header->blockCount, CombineNodesJob);
     return header;

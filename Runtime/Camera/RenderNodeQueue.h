@@ -43,6 +43,8 @@ struct RenderNodeFillContext
     CullingNodeListView list;
     dynamic_array<RenderNodeDeferredPosition>* deferred;
     RenderNodeJobHeader* header;
+    // The fill job's material lookups; null on the main thread.
+    NodeMaterialLookups* materialLookups;
 };
 
 // The preparation's flags (RenderNodeQueueFlags), for the per-type fills.

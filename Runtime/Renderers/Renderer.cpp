@@ -564,7 +564,7 @@ bool Renderer::FillPreparedNodeMaterials(BaseRenderer& renderer, RenderNodeFillC
 {
     const NodeMaterialsResult materials =
         mainThread ? (BaseRenderer::FillNodeMaterials(renderer, *context.chunk, node) ? kNodeMaterialsFilled : kNodeMaterialsRefused)
-                   : FillNodeMaterialsInJob(renderer, *context.chunk, node);
+                   : FillNodeMaterialsInJob(renderer, *context.chunk, node, context.materialLookups);
     if (materials == kNodeMaterialsFilled)
         return true;
     DropNodeSheet(node);

@@ -50,7 +50,7 @@ void TestRendererRun(RenderNodeFillContext& context, bool inJob)
         RenderNode& node = context.nodes[context.outputIndex];
         BaseRenderer::FillRenderNodeBase(renderer, node, GetRenderNodeLODFade(context, scene));
         BaseRenderer::FillNodeLightProbes(renderer, GetFrameLightProbeSnapshot(), node);
-        const NodeMaterialsResult materials = FillNodeMaterialsInJob(renderer, *context.chunk, node);
+        const NodeMaterialsResult materials = FillNodeMaterialsInJob(renderer, *context.chunk, node, context.materialLookups);
         if (materials != kNodeMaterialsFilled)
         {
             if (node.data.propertyOverrides != nullptr)

@@ -31,6 +31,13 @@
 // gave on the null device 1.90 / 2.43 / 2.78 against 1.60 / 2.30 / 3.62
 // before in the same run, the frames' medians 0.924 and 0.972 ms over
 // device-only medians of 0.407 and 0.406 ms: within the machine's noise.
+// With the opaque records sorted by their varying key bits, the pass lists
+// of like objects copied, the fill jobs' material lookups kept and the draw
+// job's checks trimmed, two rounds (load 6 to 11) gave on the null device
+// 1.20 / 2.01 / 2.18 and 2.01 / 2.09 / 4.01 against 2.07 / 2.19 / 3.24 and
+// 2.04 / 2.30 / 2.73 before, the frames' medians 0.705 and 0.684 ms against
+// 0.744 and 0.742 ms. The rest is spread thin over the walks of the 2,000
+// nodes, each several cache lines, more than the second-level cache holds.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>

@@ -97,8 +97,10 @@ struct ForwardStateKey
     const SharedMaterialData* material = nullptr;
     const Shader* shader = nullptr;
     const void* pass = nullptr;
-    uint32_t flags = 0;
-    uint32_t lightmaps = 0;
+    // The flags in the low half, the lightmap indices in the high one: one
+    // word, written and compared at once (two halves stored apart and read
+    // back as one word stall the read).
+    uint64_t flagsAndLightmaps = 0;
     const ForwardLightBlock* lights = nullptr;
 };
 
@@ -118,7 +120,7 @@ bool SameLights(const ForwardLightBlock* a, const ForwardLightBlock* b)
 
 bool SameKey(const ForwardStateKey& a, const ForwardStateKey& b)
 {
-    return a.material == b.material && a.shader == b.shader && a.pass == b.pass && a.flags == b.flags && a.lightmaps == b.lightmaps &&
+    return a.material == b.material && a.shader == b.shader && a.pass == b.pass && a.flagsAndLightmaps == b.flagsAndLightmaps &&
            SameLights(a.lights, b.lights);
 }
 
@@ -153,6 +155,7 @@ uint32_t SkipCustomDrawNodesBelow(const RenderLoopContext& context, uint32_t pen
 // node's callback, data, lightmap and material lines: asked for a few passes
 // ahead, their misses overlap instead of stalling one after another. Hints
 // only, which never fault.
+constexpr uint32_t kPrefetchMaterialPasses = 3;
 constexpr uint32_t kPrefetchNodePasses = 6;
 constexpr uint32_t kPrefetchObjectPasses = 12;
 
@@ -163,10 +166,21 @@ void PrefetchPass(const ForwardShaderRenderLoop& loop, const RenderNode* nodes, 
     if (i + kPrefetchNodePasses < end)
     {
         const RenderNode& node = nodes[loop.objects[loop.passes[i + kPrefetchNodePasses].objectIndex].nodeIndex];
+        __builtin_prefetch(&node.worldMatrix);
         __builtin_prefetch(&node.callbackFlags);
         __builtin_prefetch(&node.data.lightmapScaleOffset);
         __builtin_prefetch(&node.data.flags);
         __builtin_prefetch(&node.materials);
+    }
+    // The node's material entries live in the fill's chunks: asked for once
+    // the node's line holding their pointer has arrived.
+    if (i + kPrefetchMaterialPasses < end)
+    {
+        const RenderObjectEntry& object = loop.objects[loop.passes[i + kPrefetchMaterialPasses].objectIndex];
+        const RenderNode& node = nodes[object.nodeIndex];
+        if (node.materials != nullptr)
+            __builtin_prefetch(&node.materials[object.materialIndex]);
+        __builtin_prefetch(node.perClassData);
     }
 }
 
@@ -223,12 +237,13 @@ void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
         key.material = material;
         key.shader = object.shader;
         key.pass = entry.pass;
-        key.flags = uint32_t(object.subshaderIndex & 0x7FFF) | ((node.data.flags & kNodeOddNegativeScale) != 0 ? 1u << 15 : 0u) |
-                    (node.lodFade != 0.0f ? 1u << 16 : 0u) | (node.lodFade < 0.0f ? 1u << 17 : 0u);
+        uint32_t stateFlags = uint32_t(object.subshaderIndex & 0x7FFF) | ((node.data.flags & kNodeOddNegativeScale) != 0 ? 1u << 15 : 0u) |
+                              (node.lodFade != 0.0f ? 1u << 16 : 0u) | (node.lodFade < 0.0f ? 1u << 17 : 0u);
         if ((loop.loopFlags & ForwardShaderRenderLoop::kShadowRecordsInUse) != 0 && ReceivesShadows(node, context))
-            key.flags |= kStateKeyReceivesShadows;
-        const bool shadowed = (key.flags & kStateKeyReceivesShadows) != 0;
-        key.lightmaps = uint32_t(node.data.lightmapIndex) | (uint32_t(node.data.dynamicLightmapIndex) << 16);
+            stateFlags |= kStateKeyReceivesShadows;
+        const bool shadowed = (stateFlags & kStateKeyReceivesShadows) != 0;
+        const uint32_t lightmaps = uint32_t(node.data.lightmapIndex) | (uint32_t(node.data.dynamicLightmapIndex) << 16);
+        key.flagsAndLightmaps = uint64_t(stateFlags) | (uint64_t(lightmaps) << 32);
         key.lights = lights;
         const bool apply =
             lightMode == kLightModeForwardAdd || lastAppliedForwardAdd || !SameKey(key, applied) || !batch.CanAddToBatch(node, objectFlags);
@@ -487,6 +502,9 @@ void BuildForwardPassList(ForwardShaderRenderLoop& loop, int32_t renderingPath, 
     };
     loop.loopFlags &= uint8_t(~ForwardShaderRenderLoop::kGrabPass);
     loop.passes.reserve(loop.objects.size());
+    const Quenlar::SubShader* lastSubShader = nullptr;
+    uint32_t lastPassKey = 0;
+    size_t lastPassFirst = 0, lastPassCount = 0;
 
     for (uint32_t index = 0; index < loop.objects.size(); ++index)
     {
@@ -536,6 +554,23 @@ void BuildForwardPassList(ForwardShaderRenderLoop& loop, int32_t renderingPath, 
         if (shadows && ReceivesShadows(node, *loop.context))
             AddReceiver(loop, block, node, subShader.m_ForwardAddShadows, quality.shadowDistance);
 
+        // Objects of one subshader in the same lighting state list the same
+        // passes: those of the last such object are copied.
+        const uint32_t passKey = uint32_t(lightmapped) | (vertexLit ? 2u : 0u) | (additionalLights ? 4u : 0u) |
+                                 ((objectFlags & (kForwardObjectLightmapped | kForwardObjectLightProbes)) != 0 ? 8u : 0u);
+        if (&subShader == lastSubShader && passKey == lastPassKey)
+        {
+            for (size_t k = 0; k < lastPassCount; ++k)
+            {
+                RenderPassEntry copy = loop.passes[lastPassFirst + k];
+                copy.objectIndex = index;
+                loop.passes.push_back(copy);
+            }
+            continue;
+        }
+        lastSubShader = &subShader;
+        lastPassKey = passKey;
+        lastPassFirst = loop.passes.size();
         int32_t usable = 0;
         for (const Quenlar::Pass* pass : subShader.m_Passes)
         {
@@ -560,6 +595,7 @@ void BuildForwardPassList(ForwardShaderRenderLoop& loop, int32_t renderingPath, 
             loop.passes.push_back({pass, index, flags});
             first = false;
         }
+        lastPassCount = loop.passes.size() - lastPassFirst;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -597,15 +598,120 @@ void SortKeysByDigits(std::vector<uint64_t>& keys, uint32_t bits)
         std::copy(from, from + count, keys.data());
 }
 
+// A run of bits of one key field that not all entries share.
+struct VaryingBits
+{
+    uint8_t field, shift, length;
+};
+
+// Bits every entry shares never decide a comparison, so the varying ones of
+// the fields alone, concatenated in the fields' order and followed by the
+// entry's position, compare as the fields do, the position last. When they
+// fit in 64 bits, `keys` gets one such key per entry and `bits` their width;
+// false when they do not, or when the runs are scattered too finely for the
+// packing to pay. fieldsOf(i, fields) gives entry i's fields.
+template <int32_t kFields, class FieldsOf>
+bool PackVaryingBits(size_t count, FieldsOf fieldsOf, std::vector<uint64_t>& keys, uint32_t& bits)
+{
+    constexpr size_t kMaxRuns = 16;
+    uint64_t all[kFields], any[kFields];
+    fieldsOf(size_t(0), all);
+    fieldsOf(size_t(0), any);
+    for (size_t i = 1; i < count; ++i)
+    {
+        uint64_t fields[kFields];
+        fieldsOf(i, fields);
+        for (int32_t f = 0; f < kFields; ++f)
+        {
+            all[f] &= fields[f];
+            any[f] |= fields[f];
+        }
+    }
+    const uint32_t entryBits = BitsFor(count - 1);
+    VaryingBits runs[kMaxRuns];
+    size_t runCount = 0;
+    bits = entryBits;
+    for (int32_t f = 0; f < kFields; ++f)
+    {
+        uint64_t varying = all[f] ^ any[f];
+        while (varying != 0)
+        {
+            if (runCount == kMaxRuns)
+                return false;
+            const int32_t high = 63 - std::countl_zero(varying);
+            const int32_t length = std::countl_one(varying << (63 - high));
+            const int32_t low = high - length + 1;
+            runs[runCount++] = VaryingBits{uint8_t(f), uint8_t(low), uint8_t(length)};
+            bits += uint32_t(length);
+            if (bits > 64)
+                return false;
+            varying &= ~((~uint64_t(0) >> (64 - length)) << low);
+        }
+    }
+    keys.resize(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        uint64_t fields[kFields];
+        fieldsOf(i, fields);
+        uint64_t key = 0;
+        for (size_t r = 0; r < runCount; ++r)
+        {
+            // A run is shorter than 64 bits: the position takes at least one.
+            const VaryingBits& run = runs[r];
+            key = (key << run.length) | ((fields[run.field] >> run.shift) & ((uint64_t(1) << run.length) - 1));
+        }
+        keys[i] = (key << entryBits) | i;
+    }
+    return true;
+}
+
+// The record's fields in the order they are compared, before its entry.
+constexpr int32_t kOpaqueRecordFields = 6;
+
+void OpaqueRecordFields(const OpaqueSortRecord& r, uint64_t (&fields)[kOpaqueRecordFields])
+{
+    for (int32_t i = 0; i < 4; ++i)
+        fields[i] = r.words[i];
+    fields[4] = r.canvasDescending;
+    fields[5] = r.objectIndex;
+}
+
 void SortOpaqueRecords(RenderPassEntry* passes, size_t count, const RenderObjectOrderInput& input)
 {
     std::vector<OpaqueSortRecord> records(count);
     for (size_t i = 0; i < count; ++i)
         records[i] = MakeOpaqueSortRecord(passes[i], uint32_t(i), input);
-    std::sort(records.begin(), records.end(), OpaqueSortRecordLess);
+    // Static-batched records end their keys at the batch, the rest zeros;
+    // any values all of them share order the same, and those of a record
+    // that is not static-batched add no varying bits.
+    const auto isStatic = [](const OpaqueSortRecord& r) { return (r.words[0] & (uint64_t(1) << 14)) == 0; };
+    const auto dynamic = std::find_if_not(records.begin(), records.end(), isStatic);
+    if (dynamic != records.end())
+        for (OpaqueSortRecord& r : records)
+            if (isStatic(r))
+            {
+                r.words[3] = dynamic->words[3];
+                r.canvasDescending = dynamic->canvasDescending;
+                r.objectIndex = dynamic->objectIndex;
+            }
     std::vector<uint32_t> order(count);
-    for (size_t i = 0; i < count; ++i)
-        order[i] = records[i].entry;
+    std::vector<uint64_t> keys;
+    uint32_t bits = 0;
+    // The entries are the positions, so the packed keys order as the records.
+    if (PackVaryingBits<kOpaqueRecordFields>(
+            count, [&](size_t i, uint64_t(&fields)[kOpaqueRecordFields]) { OpaqueRecordFields(records[i], fields); }, keys, bits))
+    {
+        SortKeysByDigits(keys, bits);
+        const uint64_t entryMask = (uint64_t(1) << BitsFor(count - 1)) - 1;
+        for (size_t i = 0; i < count; ++i)
+            order[i] = uint32_t(keys[i] & entryMask);
+    }
+    else
+    {
+        std::sort(records.begin(), records.end(), OpaqueSortRecordLess);
+        for (size_t i = 0; i < count; ++i)
+            order[i] = records[i].entry;
+    }
     ApplySortedOrder(passes, count, order);
 }
 } // namespace

@@ -110,6 +110,12 @@ int32_t FindReplacementSubShaderByTagValue(Shader* shader, Shader& replacementSh
 
 void SetLightmapBuiltins(const SharedLightmapSettingsData* data, uint16_t staticIndex, int16_t dynamicIndex, ShaderPassContext& context)
 {
+    // Most objects have no lightmap, and most draws find its keywords off
+    // already: then there is nothing to change.
+    constexpr uint64_t kLightmapKeywords =
+        kKeywordDirectionalLightmapNormals | kKeywordDirectionalLightmap | kKeywordLightmapOn | kKeywordDynamicLightmapOn;
+    if (staticIndex >= kNoStaticLightmap && dynamicIndex == -1 && (context.keywords.words[0] & kLightmapKeywords) == 0)
+        return;
     const int32_t mode = data != nullptr ? data->lightmapsMode : 0;
     const int32_t directionality = data != nullptr ? data->directionalityMode : 0;
     // An index past the snapshot's lightmaps (a scene whose lightmaps were

@@ -511,6 +511,9 @@ TEST_F(ForwardLoopTest, PassesOfForwardAddOnlyVertexLitLightmapsAndTwoPassObject
     AddNode(Vector3f(0, 0, 10), {{MakeMaterial(twoPasses), 2000}});
     AddNode(Vector3f(0, 0, 10), {{MakeMaterial(onePass), 2000}});
     AddNode(Vector3f(0, 0, 10), {{MakeMaterial(vertexLit), 2000}}).data.lightmapIndex = 0;
+    // Objects of one subshader in other lighting states list their own passes.
+    AddNode(Vector3f(0, 0, 10), {{MakeMaterial(vertexLit), 2000}});
+    AddNode(Vector3f(0, 0, 10), {{MakeMaterial(vertexLit), 2000}}).data.lightmapIndex = 0;
     RenderLoopContext context;
     Attach(context, MakeLoopCamera());
     BuildRenderObjectLists(context);
@@ -527,17 +530,19 @@ TEST_F(ForwardLoopTest, PassesOfForwardAddOnlyVertexLitLightmapsAndTwoPassObject
         {1, always | kPassEntryFirstPass | kPassEntryMultiPass}, {1, base | 1 | kPassEntryMultiPass}, {2, base | kPassEntryFirstPass}};
     EXPECT_EQ(std::vector(listed.begin(), listed.begin() + std::min<size_t>(listed.size(), 3)), expected);
 
-    // The vertex-lit path: the lightmapped object's RGBM or plain lightmap pass.
+    // The vertex-lit path: the lightmapped objects' RGBM or plain lightmap
+    // pass, the other's vertex pass.
     for (const auto& [shaderCaps, mode] : {std::pair{30, kLightModeVertexLMRGBM}, std::pair{20, kLightModeVertexLM}})
     {
         GetGraphicsCaps()->shaderCaps = shaderCaps;
-        std::vector<int32_t> modes;
+        std::vector<std::pair<uint32_t, int32_t>> modes;
         for (const RenderPassEntry& entry : Passes(context, true, 0))
         {
-            if (entry.objectIndex == 3)
-                modes.push_back(int32_t(entry.passFlags >> kPassEntryLightModeShift) & 0xFF);
+            if (entry.objectIndex >= 3)
+                modes.push_back({entry.objectIndex, int32_t(entry.passFlags >> kPassEntryLightModeShift) & 0xFF});
         }
-        EXPECT_EQ(modes, std::vector<int32_t>{mode}) << "shader caps " << shaderCaps;
+        const std::vector<std::pair<uint32_t, int32_t>> expectedModes = {{3, mode}, {4, kLightModeVertex}, {5, mode}};
+        EXPECT_EQ(modes, expectedModes) << "shader caps " << shaderCaps;
     }
 }
 
@@ -755,32 +760,35 @@ void ExpectSameEntries(const std::vector<RenderPassEntry>& sorted, const std::ve
 // order, over entries whose keys tie often: static batches, first passes,
 // minus zero, equal distances and both front-to-back settings. The larger
 // list needs more key bytes than the smaller one; with one pass per object
-// the passes' records are sorted without ranking the objects.
-void ExpectPackedOpaqueSortMatchesComparator(uint32_t objectCount, uint32_t passCount, bool onePassEach)
+// the passes' records are sorted without ranking the objects. Narrow keys
+// (few varying bits) fit one 64-bit key per record, wide ones do not.
+void ExpectPackedOpaqueSortMatchesComparator(uint32_t objectCount, uint32_t passCount, bool onePassEach, bool narrow)
 {
     std::mt19937 random(95);
     std::vector<RenderNode> nodes(objectCount);
     std::vector<RenderObjectEntry> objects(objectCount);
-    const float distances[] = {-0.0f, 0.0f, 1.5f, -2.0f, 1.5f, 300.0f, -1e-30f};
+    const float wideDistances[] = {-0.0f, 0.0f, 1.5f, -2.0f, 1.5f, 300.0f, -1e-30f};
+    const float narrowDistances[] = {-0.0f, 0.0f, 1.5f, 3.0f, 1.5f, 0.0f, 3.0f};
+    const float* distances = narrow ? narrowDistances : wideDistances;
     for (uint32_t i = 0; i < objectCount; ++i)
     {
         nodes[i] = RenderNode{};
         nodes[i].data.layeringKey = random() % 3 == 0 ? 0x80018000u : 0x80008000u;
-        nodes[i].data.lightmapIndex = uint16_t(random() % 3 == 0 ? 0xFFFF : random() % 2);
+        nodes[i].data.lightmapIndex = uint16_t(random() % 3 == 0 && !narrow ? 0xFFFF : random() % 2);
         nodes[i].data.staticBatchSubMeshCount = uint16_t(random() % 4 == 0 ? 2 : 0);
         nodes[i].data.staticBatchFirstSubMesh = uint16_t(random() % 2);
-        nodes[i].perClassValue = int32_t(random() % 3) - 1;
-        nodes[i].canvasBatchOrder = uint16_t(random() % 2 == 0 ? 0 : 0xFFFF);
+        nodes[i].perClassValue = narrow ? int32_t(random() % 2) : int32_t(random() % 3) - 1;
+        nodes[i].canvasBatchOrder = uint16_t(random() % 2 == 0 ? 0 : (narrow ? 1 : 0xFFFF));
         objects[i] = RenderObjectEntry{nullptr,
-                                       int32_t(random() % 4) - 2,
+                                       narrow ? int32_t(random() % 4) : int32_t(random() % 4) - 2,
                                        objectCount - 1 - i,
-                                       int16_t(int32_t(random() % 3) * 1000 - 1000),
+                                       int16_t(narrow ? 2000 + int32_t(random() % 2) : int32_t(random() % 3) * 1000 - 1000),
                                        0,
                                        0,
                                        0,
                                        distances[random() % 7],
                                        1.0f,
-                                       uint32_t(random() % 3 == 0 ? 0xFFFF0001u : random() % 2),
+                                       uint32_t(random() % 3 == 0 && !narrow ? 0xFFFF0001u : random() % 2),
                                        0};
     }
     std::vector<RenderPassEntry> passes = RandomPassEntries(random, objectCount, passCount);
@@ -812,12 +820,12 @@ TEST(RenderLoopOrderPacked, TheOpaqueSortGivesTheComparatorsOrder)
     const struct
     {
         uint32_t objects, passes;
-        bool onePassEach;
-    } cases[] = {{300, 2000, false}, {3000, 12000, false}, {1000, 1000, true}};
+        bool onePassEach, narrow;
+    } cases[] = {{300, 2000, false, false}, {3000, 12000, false, false}, {1000, 1000, true, false}, {1000, 1000, true, true}};
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.objects << " objects, " << c.passes << " passes");
-        ExpectPackedOpaqueSortMatchesComparator(c.objects, c.passes, c.onePassEach);
+        SCOPED_TRACE(testing::Message() << c.objects << " objects, " << c.passes << " passes, narrow " << c.narrow);
+        ExpectPackedOpaqueSortMatchesComparator(c.objects, c.passes, c.onePassEach, c.narrow);
     }
 }
 

@@ -213,6 +213,23 @@ TEST_F(RenderNodeTest, NodeFillEdges)
     EXPECT_EQ(FillNodeMaterialsInJob(lost, chunk, node), kNodeMaterialsDeferred);
     EXPECT_TRUE(BaseRenderer::FillNodeMaterialsWithOverride(bare, chunk, node));
     EXPECT_EQ(node.materials, nullptr);
+    // A job's lookups answer as the lookups they save, more materials than
+    // they have slots read twice in other orders, lost and absent IDs too.
+    NodeMaterialLookups lookups;
+    EXPECT_EQ(FillNodeMaterialsInJob(lost, chunk, node, &lookups), kNodeMaterialsDeferred);
+    std::vector<Material*> many;
+    for (int32_t i = 0; i < 40; ++i)
+        many.push_back(Material::CreateMaterial(nullptr, 0));
+    for (const bool backwards : {false, true, false})
+        for (size_t i = 0; i < many.size(); ++i)
+        {
+            Material* material = many[backwards ? many.size() - 1 - i : (i * 7) % many.size()];
+            EXPECT_EQ(lookups.Find(material->GetInstanceID()), material);
+        }
+    EXPECT_EQ(lookups.Find(doomedID), nullptr);
+    EXPECT_EQ(lookups.Find(0), nullptr);
+    for (Material* material : many)
+        DestroySingleObject(material);
     pages.ReleaseAll();
 }
 
