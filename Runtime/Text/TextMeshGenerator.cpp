@@ -217,7 +217,9 @@ void TextMeshGenerator::WriteEmptyQuad(int32_t index, float x0, float x1)
     // The plain runs' glyphs get their texture corners and colour here: their
     // glyphs stay prepared, as the format no longer changes.
     const uint16_t ch = index >= writer.plainFrom && index < writer.plainEnd ? writer.text[index] : kTab;
-    if (ch >= kRememberedGlyphs || ch == kTab || ch == kLineBreak || ch == kSpace)
+    // Tabs, line breaks and spaces by one bit of a mask.
+    constexpr uint64_t kEmptyBelow64 = (1ull << kTab) | (1ull << kLineBreak) | (1ull << kSpace);
+    if (ch >= kRememberedGlyphs || (ch < 64 && ((kEmptyBelow64 >> ch) & 1) != 0))
     {
         for (int32_t v = 0; v < 4; ++v)
         {

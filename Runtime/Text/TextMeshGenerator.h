@@ -193,7 +193,10 @@ private:
         Vector2f uv[4];
         float advance;
         int32_t flags;
+        // To 64 bytes, so that a glyph is found by a shift.
+        int32_t unused[2];
     };
+    static_assert(sizeof(PreparedGlyph) == 64);
     void PrepareGlyph(uint16_t ch, int32_t size, uint32_t style, PreparedGlyph& glyph) const;
     // Forgets the prepared ASCII glyphs when the size or style changes.
     void RememberGlyphsAt(int32_t size, uint32_t style);
