@@ -83,10 +83,10 @@ TextMeshGenerator::TextMeshGenerator(const UTF16String& text, FontContent& font,
     // is all set until the range is found.
     if (!font.m_KerningValues.values.empty())
     {
-        for (std::bitset<kRememberedGlyphs>& seconds : m_KerningSeconds)
-            seconds.set();
+        for (int32_t row = 0; row < kRememberedGlyphs; ++row)
+            m_KerningSeconds[row].set();
     }
-    m_AnySeconds.set();
+    m_KerningSeconds[kAnySecondsRow].set();
 }
 
 [[gnu::always_inline]] inline float TextMeshGenerator::Snap(float value) const
@@ -517,12 +517,11 @@ void TextMeshGenerator::RememberGlyphsAt(int32_t size, uint32_t style)
 
 // The ASCII seconds that may follow the character: none at the text's start
 // or without kerning, all after a character beyond ASCII (searched in full).
-[[gnu::always_inline]] inline const std::bitset<TextMeshGenerator::kRememberedGlyphs>&
-TextMeshGenerator::KerningSecondsAfter(bool hasKerning, int32_t previousChar) const
+[[gnu::always_inline]] inline uint32_t TextMeshGenerator::KerningRowAfter(bool hasKerning, int32_t previousChar)
 {
     if (!hasKerning || previousChar == -1)
-        return m_NoSeconds;
-    return previousChar >= kRememberedGlyphs ? m_AnySeconds : m_KerningSeconds[previousChar];
+        return kNoSecondsRow;
+    return previousChar >= kRememberedGlyphs ? kAnySecondsRow : static_cast<uint32_t>(previousChar);
 }
 
 // Most pairs are not in the table: once the previous ASCII character's
@@ -530,7 +529,7 @@ TextMeshGenerator::KerningSecondsAfter(bool hasKerning, int32_t previousChar) co
 [[gnu::always_inline]] inline bool TextMeshGenerator::MayKern(bool hasKerning, int32_t previousChar, uint16_t ch) const
 {
     if (ch < kRememberedGlyphs)
-        return KerningSecondsAfter(hasKerning, previousChar)[ch];
+        return m_KerningSeconds[KerningRowAfter(hasKerning, previousChar)][ch];
     if (!hasKerning || previousChar == -1)
         return false;
     if (previousChar >= kRememberedGlyphs || !m_KerningRangeKnown[static_cast<size_t>(previousChar)])
@@ -633,8 +632,9 @@ int32_t TextMeshGenerator::LayoutPlainRun(int32_t index, float size, float ascen
     float lineWidth = m_LineWidth;
     float wordWidth = m_WordWidth;
     int32_t whiteSpaceCount = m_WhiteSpaceCount;
-    int32_t previousChar = m_PreviousChar;
-    const std::bitset<kRememberedGlyphs>* kerningSeconds = &KerningSecondsAfter(!m_Font.m_KerningValues.values.empty(), previousChar);
+    // The previous character as its kerning row: itself when ASCII, else
+    // still the member's.
+    uint32_t kerningRow = KerningRowAfter(!m_Font.m_KerningValues.values.empty(), m_PreviousChar);
     uint16_t* triangles = indices.data() + indices.size();
     Vector2f* const cursors = m_CursorPositions.data();
     float* const advances = m_Advances.data();
@@ -645,8 +645,7 @@ int32_t TextMeshGenerator::LayoutPlainRun(int32_t index, float size, float ascen
         wordWidth += advance;
         penX += advance;
         lineWidth += advance;
-        previousChar = ch;
-        kerningSeconds = &m_KerningSeconds[ch];
+        kerningRow = ch;
     };
 
     // The members as the wrap and the slow path read them, with the quads
@@ -657,7 +656,8 @@ int32_t TextMeshGenerator::LayoutPlainRun(int32_t index, float size, float ascen
         m_LineWidth = lineWidth;
         m_WordWidth = wordWidth;
         m_WhiteSpaceCount = whiteSpaceCount;
-        m_PreviousChar = previousChar;
+        if (kerningRow < kRememberedGlyphs)
+            m_PreviousChar = static_cast<int32_t>(kerningRow);
         indices.resize_uninitialized(static_cast<size_t>(triangles - indices.data()));
         std::fill(m_Sizes.data() + sizedTo, m_Sizes.data() + quadsEnd, size);
         sizedTo = quadsEnd;
@@ -698,7 +698,9 @@ int32_t TextMeshGenerator::LayoutPlainRun(int32_t index, float size, float ascen
             }
             const float advance = m_Glyphs[ch].advance;
             float k = 0.0f;
-            if ((*kerningSeconds)[ch] && KerningOffset(FindKerning(static_cast<uint16_t>(previousChar), ch), kerningScale, k))
+            if (m_KerningSeconds[kerningRow][ch] &&
+                KerningOffset(FindKerning(static_cast<uint16_t>(kerningRow < kRememberedGlyphs ? kerningRow : m_PreviousChar), ch),
+                              kerningScale, k))
             {
                 penX += k;
                 lineWidth += k;

@@ -220,8 +220,9 @@ private:
 
     // The ASCII glyphs prepared at the current size and style.
     static constexpr uint16_t kRememberedGlyphs = 128;
-    // The ASCII second characters that may kern after previousChar.
-    const std::bitset<kRememberedGlyphs>& KerningSecondsAfter(bool hasKerning, int32_t previousChar) const;
+    // The row of m_KerningSeconds with the ASCII second characters that may
+    // kern after previousChar.
+    static uint32_t KerningRowAfter(bool hasKerning, int32_t previousChar);
     PreparedGlyph m_Glyphs[kRememberedGlyphs];
     bool m_Remembered[kRememberedGlyphs] = {};
     int32_t m_RememberedSize = -1;
@@ -237,11 +238,12 @@ private:
     // The ASCII second characters of each known range, so that most pairs
     // are ruled out without a search; all set before the range is known
     // (with kerning in the font).
-    std::bitset<kRememberedGlyphs> m_KerningSeconds[kRememberedGlyphs];
-    // The rows at the text's start (or without kerning) and after a
-    // character beyond ASCII, whose pairs are searched in the whole table.
-    std::bitset<kRememberedGlyphs> m_NoSeconds;
-    std::bitset<kRememberedGlyphs> m_AnySeconds;
+    // After the ASCII characters' rows: the row at the text's start (or
+    // without kerning), none, and the row after a character beyond ASCII,
+    // all (its pairs are searched in the whole table).
+    static constexpr uint32_t kNoSecondsRow = kRememberedGlyphs;
+    static constexpr uint32_t kAnySecondsRow = kRememberedGlyphs + 1;
+    std::bitset<kRememberedGlyphs> m_KerningSeconds[kRememberedGlyphs + 2];
     // The space's snapped advance at a size and style.
     int32_t m_SpaceSize = -1;
     uint32_t m_SpaceStyle = 0;
