@@ -79,6 +79,14 @@ TextMeshGenerator::TextMeshGenerator(const UTF16String& text, FontContent& font,
 {
     for (dynamic_array<uint16_t>& indices : m_Indices)
         indices.set_memory_label(MemLabel::DynamicArray);
+    // A pair after a letter whose range is not yet known may kern: its row
+    // is all set until the range is found.
+    if (!font.m_KerningValues.values.empty())
+    {
+        for (int32_t row = 0; row < kRememberedGlyphs; ++row)
+            m_KerningSeconds[row].set();
+    }
+    m_KerningSeconds[kAnySecondsRow].set();
 }
 
 [[gnu::always_inline]] inline float TextMeshGenerator::Snap(float value) const
@@ -196,38 +204,49 @@ void TextMeshGenerator::WriteEmptyQuad(int32_t index, float x0, float x1)
     SetCorners(index, x0, x1, m_Pen.y, m_Pen.y);
 }
 
-[[gnu::always_inline]] inline void TextMeshGenerator::WriteQuad(int32_t index, const QuadCorners& q)
+[[gnu::always_inline]] inline TextMeshGenerator::QuadWriter TextMeshGenerator::MakeQuadWriter() const
 {
-    UIVertex* quad = Quad(index);
+    return {m_Output.data(), m_Text.GetData(), m_Glyphs, m_PlainFrom, m_Count, m_PlainColor};
+}
+
+[[gnu::always_inline]] inline void TextMeshGenerator::WriteQuad(const QuadWriter& writer, int32_t index, const QuadCorners& q)
+{
+    UIVertex* quad = writer.output + static_cast<size_t>(index) * 4;
     // x and y of a vertex in one store.
     const float corners[4][2] = {{q.x0, q.y0}, {q.x1, q.y0}, {q.x1, q.y1}, {q.x0, q.y1}};
+    // The plain runs' glyphs get their texture corners and colour here: their
+    // glyphs stay prepared, as the format no longer changes.
+    const uint16_t ch = index >= writer.plainFrom && index < writer.plainEnd ? writer.text[index] : kTab;
+    // Tabs, line breaks and spaces by one bit of a mask.
+    constexpr uint64_t kEmptyBelow64 = (1ull << kTab) | (1ull << kLineBreak) | (1ull << kSpace);
+    if (ch >= kRememberedGlyphs || (ch < 64 && ((kEmptyBelow64 >> ch) & 1) != 0))
+    {
+        for (int32_t v = 0; v < 4; ++v)
+        {
+            std::memcpy(&quad[v].position.x, corners[v], sizeof(corners[v]));
+            quad[v].position.z = 0.0f;
+        }
+        return;
+    }
+    // Each vertex's fields in address order, one vertex after the other, so
+    // that the stores fill each cache line in turn.
+    const PreparedGlyph& glyph = writer.glyphs[ch];
     for (int32_t v = 0; v < 4; ++v)
     {
         std::memcpy(&quad[v].position.x, corners[v], sizeof(corners[v]));
         quad[v].position.z = 0.0f;
-    }
-    // The plain runs' glyphs get their texture corners and colour here, in
-    // the same pass over the vertices: their glyphs stay prepared, as the
-    // format no longer changes.
-    if (index < m_PlainFrom || index >= m_Count)
-        return;
-    const uint16_t ch = m_Text.GetData()[index];
-    if (ch >= kRememberedGlyphs || ch == kTab || ch == kLineBreak || ch == kSpace)
-        return;
-    const PreparedGlyph& glyph = m_Glyphs[ch];
-    const ColorRGBA32 color = m_PlainColor;
-    for (int32_t v = 0; v < 4; ++v)
-    {
+        quad[v].color = writer.color;
         quad[v].uv0 = glyph.uv[v];
-        quad[v].color = color;
     }
 }
 
 void TextMeshGenerator::WritePositions(int32_t end)
 {
     end = std::min(end, m_CornersEnd);
+    const QuadWriter writer = MakeQuadWriter();
+    const QuadCorners* corners = m_Corners.data();
     for (int32_t c = m_PositionsWritten; c < end; ++c)
-        WriteQuad(c, m_Corners[static_cast<size_t>(c)]);
+        WriteQuad(writer, c, corners[c]);
     m_PositionsWritten = std::max(m_PositionsWritten, end);
 }
 
@@ -457,10 +476,11 @@ void TextMeshGenerator::PrepareGlyph(uint16_t ch, int32_t size, uint32_t style, 
         const auto to = std::lower_bound(from, end, static_cast<uint32_t>(first) + 1, byFirst);
         m_KerningRanges[first] = {static_cast<uint32_t>(from - begin), static_cast<uint32_t>(to - begin)};
         m_KerningRangeKnown.set(first);
+        m_KerningSeconds[first].reset();
         for (auto entry = from; entry != to; ++entry)
         {
             if (entry->first.second < kRememberedGlyphs)
-                m_KerningSeconds[first].set(entry->first.second);
+                m_KerningSeconds[first][entry->first.second] = true;
         }
     }
     const KerningRange range = m_KerningRanges[first];
@@ -478,7 +498,7 @@ void TextMeshGenerator::RememberGlyphsAt(int32_t size, uint32_t style)
     {
         m_RememberedSize = size;
         m_RememberedStyle = style;
-        m_Remembered.reset();
+        std::fill(std::begin(m_Remembered), std::end(m_Remembered), false);
     }
 }
 
@@ -487,24 +507,33 @@ void TextMeshGenerator::RememberGlyphsAt(int32_t size, uint32_t style)
 {
     // A text repeats its letters: each is prepared once a size and style.
     RememberGlyphsAt(size, style);
-    if (!m_Remembered.test(ch))
+    if (!m_Remembered[ch])
     {
         PrepareGlyph(ch, size, style, m_Glyphs[ch]);
-        m_Remembered.set(ch);
+        m_Remembered[ch] = true;
     }
     return m_Glyphs[ch];
+}
+
+// The ASCII seconds that may follow the character: none at the text's start
+// or without kerning, all after a character beyond ASCII (searched in full).
+[[gnu::always_inline]] inline uint32_t TextMeshGenerator::KerningRowAfter(bool hasKerning, int32_t previousChar)
+{
+    if (!hasKerning || previousChar == -1)
+        return kNoSecondsRow;
+    return previousChar >= kRememberedGlyphs ? kAnySecondsRow : static_cast<uint32_t>(previousChar);
 }
 
 // Most pairs are not in the table: once the previous ASCII character's
 // range is known, they are ruled out without a search.
 [[gnu::always_inline]] inline bool TextMeshGenerator::MayKern(bool hasKerning, int32_t previousChar, uint16_t ch) const
 {
+    if (ch < kRememberedGlyphs)
+        return m_KerningSeconds[KerningRowAfter(hasKerning, previousChar)][ch];
     if (!hasKerning || previousChar == -1)
         return false;
     if (previousChar >= kRememberedGlyphs || !m_KerningRangeKnown[static_cast<size_t>(previousChar)])
         return true;
-    if (ch < kRememberedGlyphs)
-        return m_KerningSeconds[previousChar][ch];
     const KerningRange& range = m_KerningRanges[previousChar];
     return range.begin != range.end;
 }
@@ -517,9 +546,9 @@ TextMeshGenerator::KerningScale TextMeshGenerator::KerningScaleAt(int32_t size) 
     return {true, static_cast<float>(size) / static_cast<float>(fontSize)};
 }
 
-[[gnu::always_inline]] inline bool TextMeshGenerator::KerningOffset(int32_t previousChar, uint16_t ch, KerningScale scale, float& offset)
+[[gnu::always_inline]] inline bool TextMeshGenerator::KerningOffset(const KerningTable::Entry* pair, KerningScale scale,
+                                                                    float& offset) const
 {
-    const KerningTable::Entry* pair = FindKerning(static_cast<uint16_t>(previousChar), ch);
     if (pair == nullptr)
         return false;
     float k = pair->second;
@@ -546,7 +575,8 @@ bool TextMeshGenerator::LayoutGlyph(int32_t index, uint16_t ch, uint32_t* errorF
     m_Advances[index] = advance;
 
     float k = 0.0f;
-    if (MayKern(!m_Font.m_KerningValues.values.empty(), m_PreviousChar, ch) && KerningOffset(m_PreviousChar, ch, KerningScaleAt(size), k))
+    if (MayKern(!m_Font.m_KerningValues.values.empty(), m_PreviousChar, ch) &&
+        KerningOffset(FindKerning(static_cast<uint16_t>(m_PreviousChar), ch), KerningScaleAt(size), k))
     {
         m_Pen.x += k;
         m_LineWidth += k;
@@ -586,123 +616,154 @@ int32_t TextMeshGenerator::LayoutPlainRun(int32_t index, float size, float ascen
         return index;
     const float spaceAdvance = SpaceAdvance(format);
     RememberGlyphsAt(glyphSize, style);
-    std::bitset<kRememberedGlyphs> remembered = m_Remembered;
-    PreparedGlyph* const glyphs = m_Glyphs;
-    const bool hasKerning = !m_Font.m_KerningValues.values.empty();
     const KerningScale kerningScale = KerningScaleAt(glyphSize);
     // Without wrapping no pen passes the limit.
     const float wrapWidth = m_Settings.maxWidth > 0.0f ? m_Settings.maxWidth : std::numeric_limits<float>::infinity();
 
-    // Locals, as the stores into the float arrays below could otherwise
-    // alias the members and force them through memory at each character.
+    // The pen, the widths, the white space count and the previous character
+    // with its kerning seconds are kept in locals, as the stores into the
+    // arrays below could otherwise alias the members and force them through
+    // memory at each character. What a word or a space sets (its start, the
+    // line's content end) goes straight to the members, and the run's sizes,
+    // all one, are filled as the run is handed on.
     float penX = m_Pen.x;
     float penY = m_Pen.y;
     float cursorY = penY - ascent;
     float lineWidth = m_LineWidth;
     float wordWidth = m_WordWidth;
-    float wordStartX = m_WordStartX;
     int32_t whiteSpaceCount = m_WhiteSpaceCount;
-    int32_t wordStart = m_WordStart;
-    int32_t lineContentEnd = m_LineContentEnd;
-    int32_t previousChar = m_PreviousChar;
-    size_t indexCount = indices.size();
-    uint16_t* triangles = indices.data();
-    uint32_t flags = 0;
+    // The previous character as its kerning row: itself when ASCII, else
+    // still the member's.
+    uint32_t kerningRow = KerningRowAfter(!m_Font.m_KerningValues.values.empty(), m_PreviousChar);
+    uint16_t* triangles = indices.data() + indices.size();
     Vector2f* const cursors = m_CursorPositions.data();
     float* const advances = m_Advances.data();
-    float* const sizes = m_Sizes.data();
     QuadCorners* const corners = m_Corners.data();
+    int32_t sizedTo = index;
+    const auto advancePast = [&](uint16_t ch, float advance)
+    {
+        wordWidth += advance;
+        penX += advance;
+        lineWidth += advance;
+        kerningRow = ch;
+    };
 
-    // The members as the slow path and the wrap read them, with the quads
+    // The members as the wrap and the slow path read them, with the quads
     // set up to quadsEnd.
     const auto store = [&](int32_t quadsEnd)
     {
         m_Pen.x = penX;
         m_LineWidth = lineWidth;
         m_WordWidth = wordWidth;
-        m_WordStartX = wordStartX;
         m_WhiteSpaceCount = whiteSpaceCount;
-        m_WordStart = wordStart;
-        m_LineContentEnd = lineContentEnd;
-        m_PreviousChar = previousChar;
-        indices.resize_uninitialized(indexCount);
+        if (kerningRow < kRememberedGlyphs)
+            m_PreviousChar = static_cast<int32_t>(kerningRow);
+        indices.resize_uninitialized(static_cast<size_t>(triangles - indices.data()));
+        std::fill(m_Sizes.data() + sizedTo, m_Sizes.data() + quadsEnd, size);
+        sizedTo = quadsEnd;
         m_CornersEnd = std::max(m_CornersEnd, quadsEnd);
         m_WritePosition = std::max(m_WritePosition, quadsEnd * 4);
-        if (errorFlags != nullptr)
-            *errorFlags |= flags;
     };
 
-    for (; index < count; ++index)
+    // In two passes over up to a chunk of characters: the first moves the pen
+    // (kerning, word state, the wrap check) and keeps each character's pen
+    // before and after its kerning; the second writes the cursors, advances,
+    // corners and triangles. Each loop then keeps its few values in registers.
+    constexpr int32_t kChunk = 64;
+    float pens[kChunk];
+    float kernedPens[kChunk];
+    while (index < count)
     {
-        const uint16_t ch = text[index];
-        if (ch >= kRememberedGlyphs || ch == kTab || ch == kLineBreak)
-            break;
-        sizes[index] = size;
-        cursors[index] = Vector2f(penX, cursorY);
-        if (ch == kSpace)
+        const int32_t chunkEnd = std::min(count, index + kChunk);
+        int32_t end = index;
+        bool wraps = false;
+        for (; end < chunkEnd; ++end)
         {
-            corners[index] = {penX, penX + spaceAdvance, penY, penY};
-            advances[index] = spaceAdvance;
-            AdvanceSpace(index, spaceAdvance, whiteSpaceCount, lineContentEnd, lineWidth, wordWidth, penX);
+            const uint16_t ch = text[end];
+            if (ch >= kRememberedGlyphs || ch == kTab || ch == kLineBreak)
+                break;
+            pens[end - index] = penX;
+            if (ch == kSpace)
+            {
+                AdvanceSpace(end, spaceAdvance, whiteSpaceCount, m_LineContentEnd, lineWidth, wordWidth, penX);
+                continue;
+            }
+            // A glyph prepared before was laid out before: its error bits are in.
+            if (!m_Remembered[ch]) [[unlikely]]
+            {
+                PrepareGlyph(ch, glyphSize, style, m_Glyphs[ch]);
+                m_Remembered[ch] = true;
+                if (errorFlags != nullptr)
+                    *errorFlags |= static_cast<uint32_t>(m_Glyphs[ch].flags);
+            }
+            const float advance = m_Glyphs[ch].advance;
+            float k = 0.0f;
+            if (m_KerningSeconds[kerningRow][ch] &&
+                KerningOffset(FindKerning(static_cast<uint16_t>(kerningRow < kRememberedGlyphs ? kerningRow : m_PreviousChar), ch),
+                              kerningScale, k))
+            {
+                penX += k;
+                lineWidth += k;
+                wordWidth += k;
+            }
+            kernedPens[end - index] = penX;
+            if (whiteSpaceCount > 0)
+            {
+                whiteSpaceCount = 0;
+                m_WordStart = end;
+                m_WordStartX = penX;
+            }
+            if (penX + advance > wrapWidth) [[unlikely]]
+            {
+                wraps = true;
+                break;
+            }
+            advancePast(ch, advance);
+        }
+        // The wrapping glyph's quad and triangles go in before the wrap.
+        const int32_t written = wraps ? end + 1 : end;
+        for (int32_t i = index; i < written; ++i)
+        {
+            const uint16_t ch = text[i];
+            const float pen = pens[i - index];
+            cursors[i] = Vector2f(pen, cursorY);
+            if (ch == kSpace)
+            {
+                corners[i] = {pen, pen + spaceAdvance, penY, penY};
+                advances[i] = spaceAdvance;
+                continue;
+            }
+            const PreparedGlyph& glyph = m_Glyphs[ch];
+            const float kerned = kernedPens[i - index];
+            advances[i] = glyph.advance;
+            // The texture corners and colour go out with the positions.
+            corners[i] = {kerned + glyph.left, kerned + glyph.right, penY + glyph.top, penY + glyph.bottom};
+            // The six indices as the pattern 1 2 0 2 3 0 plus the quad's first
+            // vertex in every lane (no lane carries: the first stays below 65532).
+            const uint64_t lanes = static_cast<uint64_t>(i) * 4u;
+            const uint64_t head = kTrianglesHead + lanes * 0x0001000100010001ull;
+            const uint32_t tail = kTrianglesTail + static_cast<uint32_t>(lanes) * 0x00010001u;
+            std::memcpy(triangles, &head, sizeof(head));
+            std::memcpy(triangles + 4, &tail, sizeof(tail));
+            triangles += 6;
+        }
+        index = written;
+        if (!wraps)
+        {
+            if (end < chunkEnd)
+                break;
             continue;
         }
-
-        // A glyph prepared before was laid out before: its error bits are in.
-        if (!remembered[ch])
-        {
-            PrepareGlyph(ch, glyphSize, style, glyphs[ch]);
-            m_Remembered.set(ch);
-            remembered.set(ch);
-            flags |= static_cast<uint32_t>(glyphs[ch].flags);
-        }
-        const PreparedGlyph& glyph = glyphs[ch];
-        const float advance = glyph.advance;
-        advances[index] = advance;
-        float k = 0.0f;
-        if (MayKern(hasKerning, previousChar, ch) && KerningOffset(previousChar, ch, kerningScale, k))
-        {
-            penX += k;
-            lineWidth += k;
-            wordWidth += k;
-        }
-        // The texture corners and colour go out with the positions.
-        corners[index] = {penX + glyph.left, penX + glyph.right, penY + glyph.top, penY + glyph.bottom};
-        // The six indices as the pattern 1 2 0 2 3 0 plus the quad's first
-        // vertex in every lane (no lane carries: the first stays below 65532).
-        const uint64_t lanes = static_cast<uint64_t>(index) * 4u;
-        const uint64_t head = kTrianglesHead + lanes * 0x0001000100010001ull;
-        const uint32_t tail = kTrianglesTail + static_cast<uint32_t>(lanes) * 0x00010001u;
-        std::memcpy(triangles + indexCount, &head, sizeof(head));
-        std::memcpy(triangles + indexCount + 4, &tail, sizeof(tail));
-        indexCount += 6;
-
-        if (whiteSpaceCount > 0)
-        {
-            whiteSpaceCount = 0;
-            wordStart = index;
-            wordStartX = penX;
-        }
-        if (penX + advance > wrapWidth)
-        {
-            store(index + 1);
-            if (!Wrap(index))
-                return -1;
-            penX = m_Pen.x;
-            penY = m_Pen.y;
-            cursorY = penY - ascent;
-            lineWidth = m_LineWidth;
-            wordWidth = m_WordWidth;
-            wordStartX = m_WordStartX;
-            wordStart = m_WordStart;
-            lineContentEnd = m_LineContentEnd;
-            indexCount = indices.size();
-            triangles = indices.data();
-            flags = 0;
-        }
-        wordWidth += advance;
-        penX += advance;
-        lineWidth += advance;
-        previousChar = ch;
+        store(index);
+        if (!Wrap(end))
+            return -1;
+        penX = m_Pen.x;
+        penY = m_Pen.y;
+        cursorY = penY - ascent;
+        lineWidth = m_LineWidth;
+        wordWidth = m_WordWidth;
+        triangles = indices.data() + indices.size();
+        advancePast(text[end], m_Glyphs[text[end]].advance);
     }
     store(index);
     return index;
@@ -840,12 +901,13 @@ bool TextMeshGenerator::FinishLine(int32_t index, int32_t first, int32_t end, bo
         // out as they move when none of them is yet.
         QuadCorners* corners = m_Corners.data();
         const int32_t written = m_PositionsWritten == first ? std::min(end, m_CornersEnd) : first;
+        const QuadWriter writer = MakeQuadWriter();
         for (int32_t c = first; c < end; ++c)
         {
             QuadCorners& q = corners[c];
             q = {(q.x0 + dx) + 0.0f, (q.x1 + dx) + 0.0f, (q.y0 + 0.0f) + lineHeight, (q.y1 + 0.0f) + lineHeight};
             if (c < written)
-                WriteQuad(c, q);
+                WriteQuad(writer, c, q);
         }
         m_PositionsWritten = std::max(m_PositionsWritten, written);
         Vector2f* cursors = m_CursorPositions.data();

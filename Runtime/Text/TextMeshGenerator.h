@@ -85,6 +85,7 @@ public:
     const dynamic_array<UILineInfo>& GetLines() const { return m_Lines; }
 
 private:
+    struct PreparedGlyph;
     float Snap(float value) const;
     float Scaled(float metric, float size) const;
     float CurrentSize() const { return static_cast<float>(m_Formats.Top().size); }
@@ -148,8 +149,20 @@ private:
         float y0;
         float y1;
     };
+    // What a quad's write reads, taken once a pass: the colour's byte stores
+    // could alias every member and reload it at each quad.
+    struct QuadWriter
+    {
+        UIVertex* output;
+        const UTF16Char* text;
+        const PreparedGlyph* glyphs;
+        int32_t plainFrom;
+        int32_t plainEnd;
+        ColorRGBA32 color;
+    };
+    QuadWriter MakeQuadWriter() const;
     // One quad's positions (and a plain glyph's texture corners and colour).
-    void WriteQuad(int32_t index, const QuadCorners& q);
+    static void WriteQuad(const QuadWriter& writer, int32_t index, const QuadCorners& q);
     dynamic_array<QuadCorners> m_Corners{MemLabel::DynamicArray};
     // The quads set so far, and the first whose positions are not written.
     int32_t m_CornersEnd = 0;
@@ -180,7 +193,10 @@ private:
         Vector2f uv[4];
         float advance;
         int32_t flags;
+        // To 64 bytes, so that a glyph is found by a shift.
+        int32_t unused[2];
     };
+    static_assert(sizeof(PreparedGlyph) == 64);
     void PrepareGlyph(uint16_t ch, int32_t size, uint32_t style, PreparedGlyph& glyph) const;
     // Forgets the prepared ASCII glyphs when the size or style changes.
     void RememberGlyphsAt(int32_t size, uint32_t style);
@@ -196,16 +212,19 @@ private:
         float factor;
     };
     KerningScale KerningScaleAt(int32_t size) const;
-    // The snapped kerning offset of the pair; false without one.
-    bool KerningOffset(int32_t previous, uint16_t ch, KerningScale scale, float& offset);
+    // The snapped kerning offset of the pair found; false without one.
+    bool KerningOffset(const std::pair<std::pair<uint16_t, uint16_t>, float>* pair, KerningScale scale, float& offset) const;
     // The first kerning entry of the pair, searching only the entries whose
     // first character is an ASCII first's (found once a text).
     const std::pair<std::pair<uint16_t, uint16_t>, float>* FindKerning(uint16_t first, uint16_t second);
 
     // The ASCII glyphs prepared at the current size and style.
     static constexpr uint16_t kRememberedGlyphs = 128;
+    // The row of m_KerningSeconds with the ASCII second characters that may
+    // kern after previousChar.
+    static uint32_t KerningRowAfter(bool hasKerning, int32_t previousChar);
     PreparedGlyph m_Glyphs[kRememberedGlyphs];
-    std::bitset<kRememberedGlyphs> m_Remembered;
+    bool m_Remembered[kRememberedGlyphs] = {};
     int32_t m_RememberedSize = -1;
     uint32_t m_RememberedStyle = 0;
     // Each ASCII character's entries as the first of a kerning pair: [begin, end).
@@ -217,8 +236,14 @@ private:
     KerningRange m_KerningRanges[kRememberedGlyphs];
     std::bitset<kRememberedGlyphs> m_KerningRangeKnown;
     // The ASCII second characters of each known range, so that most pairs
-    // are ruled out without a search.
-    std::bitset<kRememberedGlyphs> m_KerningSeconds[kRememberedGlyphs];
+    // are ruled out without a search; all set before the range is known
+    // (with kerning in the font).
+    // After the ASCII characters' rows: the row at the text's start (or
+    // without kerning), none, and the row after a character beyond ASCII,
+    // all (its pairs are searched in the whole table).
+    static constexpr uint32_t kNoSecondsRow = kRememberedGlyphs;
+    static constexpr uint32_t kAnySecondsRow = kRememberedGlyphs + 1;
+    std::bitset<kRememberedGlyphs> m_KerningSeconds[kRememberedGlyphs + 2];
     // The space's snapped advance at a size and style.
     int32_t m_SpaceSize = -1;
     uint32_t m_SpaceStyle = 0;

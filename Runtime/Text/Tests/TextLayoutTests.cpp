@@ -34,7 +34,8 @@ const bool s_TextLayoutEnvironment = (InstallTestEnvironmentOnce<font_testing::F
 
 // The static test font: size 10, ascent 8, descent -2, line spacing 12;
 // letters and digits advance 6 with a 5 x 8 glyph on the baseline, "W" 12,
-// the space 3; the pair ("a", "b") kerns by 2.
+// the space 3, "\u00e9" 6; the pairs ("a", "b") and ("\u00e9", "b") kern by
+// 2 and 1.
 constexpr float kLetter = 6.0f;
 constexpr float kSpace = 3.0f;
 
@@ -64,7 +65,9 @@ protected:
         for (uint32_t ch = '0'; ch <= '9'; ++ch)
             add(ch, kLetter, 5.0f);
         add(' ', kSpace, 0.0f);
+        add(0xE9, kLetter, 5.0f);
         content.m_KerningValues.values.push_back({{'a', 'b'}, 2.0f});
+        content.m_KerningValues.values.push_back({{0xE9, 'b'}, 1.0f});
         content.m_KerningValues.Sort();
         font.BuildCharacterLookup();
         return font;
@@ -200,6 +203,10 @@ TEST_F(TextLayoutTest, KerningCrossesSpacesAndLineBreaksAndAnInlineQuadClearsIt)
     EXPECT_EQ(kerned(u"a b", 2), 2.0f);
     EXPECT_EQ(kerned(u"a\nb", 2), 2.0f);
     EXPECT_EQ(kerned(u"ba", 1), 0.0f);
+    // After a character beyond ASCII, and across the plain layout's chunks.
+    EXPECT_EQ(kerned(u"\u00e9b", 1), 1.0f);
+    EXPECT_EQ(kerned(u"\u00e9 b", 2), 1.0f);
+    EXPECT_EQ(kerned(std::u16string(64, u'a') + u"b", 64), 2.0f);
     const std::u16string quad = u"a<quad width=1 height=1>b";
     EXPECT_EQ(kerned(quad, static_cast<int32_t>(quad.size()) - 1, true), 0.0f);
 
