@@ -49,9 +49,17 @@ void EndQueuedTransfer(const KorvaWWWConnectionDelegate* delegate)
 
 void AppendOneLine(std::string& text, const std::string& part)
 {
-    for (char c : part)
-        if (c != '\r' && c != '\n')
-            text += c;
+    // Appended in runs between the breaks rather than a byte at a time.
+    size_t run = 0;
+    for (size_t i = 0; i < part.size(); ++i)
+    {
+        if (part[i] == '\r' || part[i] == '\n')
+        {
+            text.append(part, run, i - run);
+            run = i + 1;
+        }
+    }
+    text.append(part, run, std::string::npos);
 }
 } // namespace
 
