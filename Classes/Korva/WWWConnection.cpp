@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 const char* g_KorvaWWWConnectionDelegateClassName = "KorvaWWWConnectionDelegate";
 const char* g_KorvaWWWRequestProviderClassName = "KorvaWWWRequestDefaultProvider";
@@ -79,7 +80,7 @@ std::unique_ptr<URLRequest> KorvaWWWRequestDefaultProvider::AllocRequestForHTTPM
     return request;
 }
 
-KorvaWWWConnectionDelegate* KorvaWWWConnectionDelegate::NewDelegateWithURL(const std::string& url, void* udata)
+KorvaWWWConnectionDelegate* KorvaWWWConnectionDelegate::NewDelegateWithURL(std::string url, void* udata)
 {
     RegisterWWWConnectionClasses();
     ObjCClass* base = ObjCGetClass("KorvaWWWConnectionDelegate");
@@ -91,7 +92,7 @@ KorvaWWWConnectionDelegate* KorvaWWWConnectionDelegate::NewDelegateWithURL(const
         delete object;
         KorvaAssertionFailure("You MUST subclass KorvaWWWConnectionDelegate", kWWWConnectionSource);
     }
-    delegate->InitWithURL(url, udata);
+    delegate->InitWithURL(std::move(url), udata);
     return delegate;
 }
 
@@ -107,11 +108,11 @@ std::unique_ptr<URLRequest> KorvaWWWConnectionDelegate::NewRequestForHTTPMethod(
     return provider->AllocRequestForHTTPMethod(method, url, headers);
 }
 
-void KorvaWWWConnectionDelegate::InitWithURL(const std::string& url, void* udata)
+void KorvaWWWConnectionDelegate::InitWithURL(std::string url, void* udata)
 {
     m_RetryCount = 0;
     URLParts parts = ParseURLSchemeAndUser(url);
-    m_URL = (parts.valid && parts.hasUser) ? ExtractUserPassFromUrl(parts) : url;
+    m_URL = (parts.valid && parts.hasUser) ? ExtractUserPassFromUrl(parts) : std::move(url);
     m_UData = udata;
     if (parts.valid && strcasecmp(parts.scheme.c_str(), "http") == 0)
     {

@@ -58,11 +58,12 @@ public:
 
     // New instance (one reference) of the configured class; the assertion
     // handler ends the process when that class is no subclass.
-    static KorvaWWWConnectionDelegate* NewDelegateWithURL(const std::string& url, void* udata);
+    static KorvaWWWConnectionDelegate* NewDelegateWithURL(std::string url, void* udata);
     static std::unique_ptr<URLRequest> NewRequestForHTTPMethod(const std::string& method, const std::string& url,
                                                                const KorvaHeaderDictionary& headers);
 
-    void InitWithURL(const std::string& url, void* udata);
+    // Takes the text over as the connection's URL unless it names a user.
+    void InitWithURL(std::string url, void* udata);
     // Sets user and password; the URL without them, its query kept.
     std::string ExtractUserPassFromUrl(const URLParts& parts);
 

@@ -182,6 +182,8 @@ bool AddResponseHeadLine(URLResponse& response, const std::string& line)
     {
         response = URLResponse();
         response.isHTTP = true;
+        // Room for a usual head's fields at once rather than growing for each.
+        response.headerFields.reserve(8);
         size_t space = line.find(' ');
         response.statusCode = space == std::string::npos ? 0 : std::strtol(line.c_str() + space + 1, nullptr, 10);
         return false;
@@ -460,11 +462,10 @@ struct URLConnectionCallbacks
             return length; // file URLs: no head
         std::string& line = attempt.line;
         line.assign(data, length);
+        // A status line starts a new response (its URL is set once the head
+        // is complete).
         if (line.compare(0, 5, "HTTP/") == 0)
-        {
             attempt.headComplete = false;
-            attempt.response.url = *attempt.url;
-        }
         else if (!attempt.response.isHTTP || attempt.headComplete)
             return length;
         if (AddResponseHeadLine(attempt.response, line))
@@ -666,13 +667,22 @@ void URLConnection::Run()
             line.assign(field.first).append(": ").append(field.second);
             headerList = curl_slist_append(headerList, line.c_str());
         }
-        // The platform sends bodies without waiting for a 100 Continue, and
-        // a request carries only its own fields besides the framing.
-        headerList = curl_slist_append(headerList, "Expect:");
-        for (const char* field : {"Accept", "Content-Type"})
+        // A request carries only its own fields besides the framing: the
+        // transport's own are left out where it would add them (an
+        // expectation and a content type only with a body), and the platform
+        // sends a body without waiting for a 100 Continue.
+        auto leaveOut = [&](const char* field)
+        {
             if (std::none_of(headers.begin(), headers.end(),
                              [field](const auto& own) { return URLConnectionNamesEqual(own.first, field); }))
                 headerList = curl_slist_append(headerList, line.assign(field).append(":").c_str());
+        };
+        leaveOut("Accept");
+        if (!body.empty())
+        {
+            headerList = curl_slist_append(headerList, "Expect:");
+            leaveOut("Content-Type");
+        }
 
         curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
