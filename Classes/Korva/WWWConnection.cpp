@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 const char* g_KorvaWWWConnectionDelegateClassName = "KorvaWWWConnectionDelegate";
 const char* g_KorvaWWWRequestProviderClassName = "KorvaWWWRequestDefaultProvider";
@@ -49,9 +50,17 @@ void EndQueuedTransfer(const KorvaWWWConnectionDelegate* delegate)
 
 void AppendOneLine(std::string& text, const std::string& part)
 {
-    for (char c : part)
-        if (c != '\r' && c != '\n')
-            text += c;
+    // Appended in runs between the breaks rather than a byte at a time.
+    size_t run = 0;
+    for (size_t i = 0; i < part.size(); ++i)
+    {
+        if (part[i] == '\r' || part[i] == '\n')
+        {
+            text.append(part, run, i - run);
+            run = i + 1;
+        }
+    }
+    text.append(part, run, std::string::npos);
 }
 } // namespace
 
@@ -71,7 +80,7 @@ std::unique_ptr<URLRequest> KorvaWWWRequestDefaultProvider::AllocRequestForHTTPM
     return request;
 }
 
-KorvaWWWConnectionDelegate* KorvaWWWConnectionDelegate::NewDelegateWithURL(const std::string& url, void* udata)
+KorvaWWWConnectionDelegate* KorvaWWWConnectionDelegate::NewDelegateWithURL(std::string url, void* udata)
 {
     RegisterWWWConnectionClasses();
     ObjCClass* base = ObjCGetClass("KorvaWWWConnectionDelegate");
@@ -83,7 +92,7 @@ KorvaWWWConnectionDelegate* KorvaWWWConnectionDelegate::NewDelegateWithURL(const
         delete object;
         KorvaAssertionFailure("You MUST subclass KorvaWWWConnectionDelegate", kWWWConnectionSource);
     }
-    delegate->InitWithURL(url, udata);
+    delegate->InitWithURL(std::move(url), udata);
     return delegate;
 }
 
@@ -99,11 +108,11 @@ std::unique_ptr<URLRequest> KorvaWWWConnectionDelegate::NewRequestForHTTPMethod(
     return provider->AllocRequestForHTTPMethod(method, url, headers);
 }
 
-void KorvaWWWConnectionDelegate::InitWithURL(const std::string& url, void* udata)
+void KorvaWWWConnectionDelegate::InitWithURL(std::string url, void* udata)
 {
     m_RetryCount = 0;
     URLParts parts = ParseURLSchemeAndUser(url);
-    m_URL = (parts.valid && parts.hasUser) ? ExtractUserPassFromUrl(parts) : url;
+    m_URL = (parts.valid && parts.hasUser) ? ExtractUserPassFromUrl(parts) : std::move(url);
     m_UData = udata;
     if (parts.valid && strcasecmp(parts.scheme.c_str(), "http") == 0)
     {
@@ -143,7 +152,6 @@ void KorvaWWWConnectionDelegate::SetRequest(std::unique_ptr<URLRequest> request)
     std::lock_guard<std::mutex> lock(m_StateMutex);
     m_Request = std::move(request);
     m_Live.store(m_Request != nullptr, std::memory_order_release);
-    m_Condition = std::make_shared<Condition>();
 }
 
 void KorvaWWWConnectionDelegate::Release()
@@ -152,31 +160,25 @@ void KorvaWWWConnectionDelegate::Release()
         delete this;
 }
 
-// Passing through the waiters' lock orders the finished state before any
-// waiter's test; the wake-up comes after it, so a woken waiter does not meet
-// the lock still held.
-void KorvaWWWConnectionDelegate::NotifyWaiters(Condition& condition)
+// Waiters sleep on the live mark itself, cleared before this: one wake-up
+// each, with no lock for a woken waiter to hand back to its waker. The caller
+// holds a reference, so the mark outlives the call.
+void KorvaWWWConnectionDelegate::NotifyWaiters()
 {
-    {
-        std::lock_guard<std::mutex> lock(condition.mutex);
-    }
-    condition.variable.notify_all();
+    m_Live.notify_all();
 }
 
 void KorvaWWWConnectionDelegate::MarkFinished(bool transferEnded)
 {
-    std::shared_ptr<Condition> condition;
     std::unique_ptr<URLRequest> request;
     {
         std::lock_guard<std::mutex> lock(m_StateMutex);
-        condition = std::move(m_Condition);
         request = std::move(m_Request);
         m_Live.store(false, std::memory_order_release);
         if (transferEnded)
             m_TransferEnded = true;
     }
-    if (condition != nullptr)
-        NotifyWaiters(*condition);
+    NotifyWaiters();
     // Freed after the wake-up, which the waiter is waiting for.
     request.reset();
 }
@@ -188,17 +190,8 @@ bool KorvaWWWConnectionDelegate::IsDone() const
 
 void KorvaWWWConnectionDelegate::Wait() const
 {
-    std::shared_ptr<Condition> condition;
-    {
-        std::lock_guard<std::mutex> lock(m_StateMutex);
-        if (m_Request == nullptr)
-            return;
-        condition = m_Condition;
-    }
-    if (condition == nullptr)
-        return;
-    std::unique_lock<std::mutex> lock(condition->mutex);
-    condition->variable.wait(lock, [this] { return IsDone(); });
+    while (m_Live.load(std::memory_order_acquire))
+        m_Live.wait(true, std::memory_order_acquire);
 }
 
 void KorvaWWWConnectionDelegate::Start(const void* body, uint32_t length, bool manualRedirect)
@@ -282,20 +275,17 @@ void KorvaWWWConnectionDelegate::Abort()
 void KorvaWWWConnectionDelegate::Cleanup()
 {
     std::shared_ptr<URLConnection> connection;
-    std::shared_ptr<Condition> condition;
     {
         std::lock_guard<std::mutex> lock(m_StateMutex);
         connection = std::move(m_Connection);
         if (m_TransferEnded)
             connection.reset();
-        condition = std::move(m_Condition);
         m_Request.reset();
         m_Live.store(false, std::memory_order_release);
     }
     if (connection != nullptr)
         connection->Cancel();
-    if (condition != nullptr)
-        NotifyWaiters(*condition);
+    NotifyWaiters();
 }
 
 std::string BuildResponseHeaderText(const URLResponse& response)

@@ -4,7 +4,6 @@
 #include "Platform/Foundation/URLConnection.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -58,11 +57,12 @@ public:
 
     // New instance (one reference) of the configured class; the assertion
     // handler ends the process when that class is no subclass.
-    static KorvaWWWConnectionDelegate* NewDelegateWithURL(const std::string& url, void* udata);
+    static KorvaWWWConnectionDelegate* NewDelegateWithURL(std::string url, void* udata);
     static std::unique_ptr<URLRequest> NewRequestForHTTPMethod(const std::string& method, const std::string& url,
                                                                const KorvaHeaderDictionary& headers);
 
-    void InitWithURL(const std::string& url, void* udata);
+    // Takes the text over as the connection's URL unless it names a user.
+    void InitWithURL(std::string url, void* udata);
     // Sets user and password; the URL without them, its query kept.
     std::string ExtractUserPassFromUrl(const URLParts& parts);
 
@@ -100,29 +100,23 @@ public:
     void SetRequest(std::unique_ptr<URLRequest> request);
 
 private:
-    struct Condition
-    {
-        CheckedMutex<std::mutex> mutex;
-        std::condition_variable variable;
-    };
     // `transferEnded`: called by the transfer after its last message, so a
     // cancel has no message left to stop and need not wait for the
     // transfer's thread to leave it.
     void MarkFinished(bool transferEnded);
-    static void NotifyWaiters(Condition& condition);
+    void NotifyWaiters();
 
     std::atomic<int> m_References{1};
     void* m_UData = nullptr;
-    // `m_Request`, `m_Condition` and `m_Connection` are shared with waiting,
-    // polling and cancelling threads under `m_StateMutex`.
+    // `m_Request` and `m_Connection` are shared with waiting, polling and
+    // cancelling threads under `m_StateMutex`.
     mutable CheckedMutex<std::mutex> m_StateMutex;
     std::unique_ptr<URLRequest> m_Request;
-    std::shared_ptr<Condition> m_Condition;
     std::shared_ptr<URLConnection> m_Connection;
     // Set once `m_Connection` has sent its last message.
     bool m_TransferEnded = false;
     // Whether `m_Request` is set, written with it: pollers and waiters read it
-    // without the lock the transfer's thread takes.
+    // without the lock the transfer's thread takes, and waiters sleep on it.
     std::atomic<bool> m_Live{false};
     // The rest is written before the start or on the transfer's thread.
     std::string m_URL;

@@ -3,12 +3,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 namespace
 {
-std::map<std::string, std::unique_ptr<ObjCClass>>& ObjCClassTable()
+// Looked up by C text without a string made for each lookup: every web
+// request resolves its classes by name.
+using ObjCClassMap = std::map<std::string, std::unique_ptr<ObjCClass>, std::less<>>;
+
+ObjCClassMap& ObjCClassTable()
 {
-    static std::map<std::string, std::unique_ptr<ObjCClass>> table;
+    static ObjCClassMap table;
     return table;
 }
 } // namespace
@@ -63,7 +68,7 @@ ObjCObject* ObjCClass::CreateInstance() const
 ObjCClass& ObjCRegisterClass(const char* name, const char* superclassName, std::function<ObjCObject*(ObjCClass& cls)> factory)
 {
     auto& table = ObjCClassTable();
-    auto found = table.find(name);
+    auto found = table.find(std::string_view(name));
     if (found != table.end())
         return *found->second;
     ObjCClass* superclass = superclassName != nullptr ? ObjCGetClass(superclassName) : nullptr;
@@ -77,7 +82,7 @@ ObjCClass* ObjCGetClass(const char* name)
     if (name == nullptr)
         return nullptr;
     auto& table = ObjCClassTable();
-    const auto found = table.find(name);
+    const auto found = table.find(std::string_view(name));
     return found != table.end() ? found->second.get() : nullptr;
 }
 

@@ -17,13 +17,15 @@ bool URLConnectionNamesEqual(const std::string& a, const std::string& b)
     return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
 }
 
-std::string URLConnectionTrim(const std::string& text)
+// The bytes [begin, end) of the text without the white space at either end.
+std::string URLConnectionTrim(const std::string& text, size_t begin, size_t end)
 {
-    size_t begin = text.find_first_not_of(" \t\r\n");
-    if (begin == std::string::npos)
-        return std::string();
-    size_t end = text.find_last_not_of(" \t\r\n");
-    return text.substr(begin, end - begin + 1);
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (begin < end && space(text[begin]))
+        ++begin;
+    while (end > begin && space(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
 }
 
 void URLConnectionGlobalInit()
@@ -140,7 +142,38 @@ URLParts ParseURL(const std::string& text)
 
 URLParts ParseURLSchemeAndUser(const std::string& text)
 {
-    return URLConnectionParse(text, false);
+    // A run of requests mostly names one URL again and again: the answer for
+    // the thread's last text without user information (nothing secret is
+    // kept) stands in for a parse, which costs more than the rest of a
+    // request's start together.
+    struct LastParse
+    {
+        char text[256];
+        size_t length = 0;
+        char scheme[16];
+        size_t schemeLength = 0;
+        bool valid = false;
+        bool set = false;
+    };
+    thread_local LastParse t_Last;
+    if (t_Last.set && text.size() == t_Last.length && std::memcmp(text.data(), t_Last.text, text.size()) == 0)
+    {
+        URLParts parts;
+        parts.valid = t_Last.valid;
+        parts.scheme.assign(t_Last.scheme, t_Last.schemeLength);
+        return parts;
+    }
+    URLParts parts = URLConnectionParse(text, false);
+    t_Last.set = !parts.hasUser && text.size() <= sizeof(t_Last.text) && parts.scheme.size() <= sizeof(t_Last.scheme);
+    if (t_Last.set)
+    {
+        std::memcpy(t_Last.text, text.data(), text.size());
+        t_Last.length = text.size();
+        std::memcpy(t_Last.scheme, parts.scheme.data(), parts.scheme.size());
+        t_Last.schemeLength = parts.scheme.size();
+        t_Last.valid = parts.valid;
+    }
+    return parts;
 }
 
 bool AddResponseHeadLine(URLResponse& response, const std::string& line)
@@ -149,6 +182,8 @@ bool AddResponseHeadLine(URLResponse& response, const std::string& line)
     {
         response = URLResponse();
         response.isHTTP = true;
+        // Room for a usual head's fields at once rather than growing for each.
+        response.headerFields.reserve(8);
         size_t space = line.find(' ');
         response.statusCode = space == std::string::npos ? 0 : std::strtol(line.c_str() + space + 1, nullptr, 10);
         return false;
@@ -175,8 +210,8 @@ bool AddResponseHeadLine(URLResponse& response, const std::string& line)
     size_t colon = line.find(':');
     if (colon == std::string::npos)
         return false;
-    std::string name = URLConnectionTrim(line.substr(0, colon));
-    std::string value = URLConnectionTrim(line.substr(colon + 1));
+    std::string name = URLConnectionTrim(line, 0, colon);
+    std::string value = URLConnectionTrim(line, colon + 1, line.size());
     for (auto& field : response.headerFields)
     {
         if (URLConnectionNamesEqual(field.first, name))
@@ -343,6 +378,8 @@ struct URLConnection::Attempt
     int64_t received = 0;
     // The finish went out as the body's last byte arrived.
     bool finished = false;
+    // The head line being read, its storage kept for the next.
+    std::string line;
 };
 
 struct URLConnectionCallbacks
@@ -423,12 +460,12 @@ struct URLConnectionCallbacks
             return attempt.next == Attempt::Next::Stop ? 0 : length;
         if (attempt.response.isHTTP == false && attempt.url->compare(0, 4, "http") != 0)
             return length; // file URLs: no head
-        std::string line(data, length);
+        std::string& line = attempt.line;
+        line.assign(data, length);
+        // A status line starts a new response (its URL is set once the head
+        // is complete).
         if (line.compare(0, 5, "HTTP/") == 0)
-        {
             attempt.headComplete = false;
-            attempt.response.url = *attempt.url;
-        }
         else if (!attempt.response.isHTTP || attempt.headComplete)
             return length;
         if (AddResponseHeadLine(attempt.response, line))
@@ -630,13 +667,22 @@ void URLConnection::Run()
             line.assign(field.first).append(": ").append(field.second);
             headerList = curl_slist_append(headerList, line.c_str());
         }
-        // The platform sends bodies without waiting for a 100 Continue, and
-        // a request carries only its own fields besides the framing.
-        headerList = curl_slist_append(headerList, "Expect:");
-        for (const char* field : {"Accept", "Content-Type"})
+        // A request carries only its own fields besides the framing: the
+        // transport's own are left out where it would add them (an
+        // expectation and a content type only with a body), and the platform
+        // sends a body without waiting for a 100 Continue.
+        auto leaveOut = [&](const char* field)
+        {
             if (std::none_of(headers.begin(), headers.end(),
                              [field](const auto& own) { return URLConnectionNamesEqual(own.first, field); }))
                 headerList = curl_slist_append(headerList, line.assign(field).append(":").c_str());
+        };
+        leaveOut("Accept");
+        if (!body.empty())
+        {
+            headerList = curl_slist_append(headerList, "Expect:");
+            leaveOut("Content-Type");
+        }
 
         curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);

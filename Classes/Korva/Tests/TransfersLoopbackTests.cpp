@@ -587,8 +587,8 @@ TEST_F(TransfersLoopbackTests, HeaderDictionaryAndHeaderText)
     URLResponse response;
     response.isHTTP = true;
     response.statusCode = 404;
-    response.headerFields = {{"A", "x\r\ny"}, {"B", "z"}};
-    EXPECT_EQ(BuildResponseHeaderText(response), "Status: HTTP/1.1 404 Not Found\nA: xy\nB: z\n");
+    response.headerFields = {{"A", "x\r\ny"}, {"B", "z"}, {"\rC\n", "\n\r"}};
+    EXPECT_EQ(BuildResponseHeaderText(response), "Status: HTTP/1.1 404 Not Found\nA: xy\nB: z\nC: \n");
 
     // A field holding a NUL byte is dropped as it arrives (found by fuzzing:
     // the header text lost the field's line).
@@ -596,9 +596,42 @@ TEST_F(TransfersLoopbackTests, HeaderDictionaryAndHeaderText)
     EXPECT_FALSE(AddResponseHeadLine(received, "HTTP/1.1 500 Broken\r\n"));
     EXPECT_FALSE(AddResponseHeadLine(received, std::string("Co\0x: 1\r\n", 9)));
     EXPECT_FALSE(AddResponseHeadLine(received, "Connection: close\r\n"));
+    EXPECT_FALSE(AddResponseHeadLine(received, " \tX-Pad \t: \t v w \t\r\n"));
+    EXPECT_FALSE(AddResponseHeadLine(received, "X-Empty:  \r\n"));
     EXPECT_TRUE(AddResponseHeadLine(received, "\r\n"));
-    ASSERT_EQ(received.headerFields.size(), 1u);
-    EXPECT_EQ(BuildResponseHeaderText(received), "Status: HTTP/1.1 500 Internal Server Error\nConnection: close\n");
+    ASSERT_EQ(received.headerFields.size(), 3u);
+    EXPECT_EQ(BuildResponseHeaderText(received), "Status: HTTP/1.1 500 Internal Server Error\nConnection: close\nX-Pad: v w\nX-Empty: \n");
+}
+
+// A request's start reuses the parse of the thread's last URL text: texts in
+// turn, repeated and not, answer as a full parse of each does.
+TEST(TransfersURLParseTest, RepeatedTextsAnswerAsAFullParse)
+{
+    const char* const texts[] = {"http://127.0.0.1:8080/a",
+                                 "http://127.0.0.1:8080/a",
+                                 "http://127.0.0.1:8080/ab",
+                                 "HTTPS://host/x",
+                                 "not a url",
+                                 "not a url",
+                                 "http://u:p%40@host/x?q",
+                                 "http://u:p%40@host/x?q",
+                                 "ftp://host/",
+                                 "http://127.0.0.1:8080/a"};
+    for (const char* text : texts)
+    {
+        const URLParts expected = ParseURL(text);
+        const URLParts parts = ParseURLSchemeAndUser(text);
+        EXPECT_EQ(parts.valid, expected.valid) << text;
+        EXPECT_EQ(parts.scheme, expected.scheme) << text;
+        EXPECT_EQ(parts.hasUser, expected.hasUser) << text;
+        if (expected.hasUser)
+        {
+            EXPECT_EQ(parts.user, "u");
+            EXPECT_EQ(parts.password, "p@");
+            EXPECT_EQ(parts.host, "host");
+            EXPECT_EQ(parts.query, "q");
+        }
+    }
 }
 
 TEST(TransfersDelegateClassesTest, WrongClassesEndTheProcess)
