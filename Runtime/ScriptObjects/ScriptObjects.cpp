@@ -148,7 +148,11 @@ bool NativeComponentImplements(const ComponentSearchType& type, const Korva::Com
     if (type.manager == nullptr)
         return NativeComponentImplementsNow(type, component);
     RememberedNativeAnswers& answers = NativeAnswers();
-    const uint64_t key = (uint64_t(reinterpret_cast<uintptr_t>(type.klass)) * 0x9E3779B97F4A7C15ull) ^ typeIndex;
+    // The type index is mixed in before the multiply: the slot comes from the
+    // top bits, so the native types of one object asked for one interface get
+    // slots of their own rather than taking one slot from each other in turn.
+    const uint64_t key =
+        ((uint64_t(reinterpret_cast<uintptr_t>(type.klass)) ^ (uint64_t(typeIndex) << 40)) + typeIndex) * 0x9E3779B97F4A7C15ull;
     std::atomic<const RememberedNativeAnswer*>& slot = answers.slots[size_t(key >> 56) % kRememberedNativeSlots];
     const RememberedNativeAnswer* known = slot.load(std::memory_order_acquire);
     if (AnswerMatches(known, type, typeIndex))

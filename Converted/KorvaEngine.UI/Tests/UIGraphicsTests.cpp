@@ -277,6 +277,16 @@ TEST_F(UIGraphics, VertexHelperDefaultsQuadsAndTheTriangleListRoundTrip)
 {
     KorvaEngine_UI_VertexHelper* helper = NewVertexHelper();
     KorvaEngine_UI_VertexHelper_AddVert_Vector3_Color32_Vector2(helper, {1.0f, 2.0f, 3.0f}, {1, 2, 3, 4}, {0.5f, 0.25f}, nullptr);
+    KorvaEngine_UI_VertexHelper_AddTriangle(helper, 0, 0, 0, nullptr);
+    // Adds into room already there move the versions as List<T>.Add does:
+    // enumerators over the lists end.
+    const int32_t tangentsVersion = helper->m_Tangents->version;
+    const int32_t indicesVersion = helper->m_Indices->version;
+    KorvaEngine_UI_VertexHelper_AddVert_Vector3_Color32_Vector2(helper, {}, {}, {}, nullptr);
+    KorvaEngine_UI_VertexHelper_AddTriangle(helper, 0, 1, 0, nullptr);
+    EXPECT_EQ(tangentsVersion + 1, helper->m_Tangents->version);
+    EXPECT_EQ(indicesVersion + 3, helper->m_Indices->version);
+    EXPECT_EQ(6, helper->m_Indices->size);
     KorvaEngine_UIVertex read{};
     KorvaEngine_UI_VertexHelper_PopulateUIVertex(helper, &read, 0, nullptr);
     EXPECT_EQ(3.0f, read.position.z);

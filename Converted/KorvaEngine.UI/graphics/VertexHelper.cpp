@@ -34,6 +34,21 @@ template <typename E, typename L> E& VertexItem(L* list, int32_t index)
     return reinterpret_cast<E*>(tarvic::vm::Array::GetElementAddress(list->items, sizeof(E), 0))[index];
 }
 
+// List<T>.Add: with room left the item is written in place and the version
+// moves; a full list grows through Add itself.
+template <typename E, typename L, typename Add> void VertexAppend(L* list, E item, Add add, const TarvicMethodInfo* addMethod)
+{
+    VertexList(list);
+    TarvicArray* items = list->items;
+    if (items == nullptr || uint32_t(list->size) >= tarvic::vm::Array::GetLength(items))
+    {
+        add(list, item, addMethod);
+        return;
+    }
+    reinterpret_cast<E*>(tarvic::vm::Array::GetElementAddress(items, sizeof(E), 0))[list->size++] = item;
+    ++list->version;
+}
+
 template <typename E> E* VertexArrayItems(TarvicArray* array)
 {
     return reinterpret_cast<E*>(tarvic::vm::Array::GetElementAddress(array, sizeof(E), 0));
@@ -218,14 +233,14 @@ TV_BODY(KorvaEngine_UI_VertexHelper_AddVert_Vector3_Color32_Vector2_Vector2_Vect
     (void)method;
     const TarvicMethodInfo* addV3 = TV_METHOD(System.Collections.Generic.List<KorvaEngine.Vector3>::Add(KorvaEngine.Vector3));
     const TarvicMethodInfo* addV2 = TV_METHOD(System.Collections.Generic.List<KorvaEngine.Vector2>::Add(KorvaEngine.Vector2));
-    System_Collections_Generic_List_KorvaEngine_Vector3_Add(VertexList(self->m_Positions), position, addV3);
-    System_Collections_Generic_List_KorvaEngine_Color32_Add(
-        VertexList(self->m_Colors), color, TV_METHOD(System.Collections.Generic.List<KorvaEngine.Color32>::Add(KorvaEngine.Color32)));
-    System_Collections_Generic_List_KorvaEngine_Vector2_Add(VertexList(self->m_Uv0S), uv0, addV2);
-    System_Collections_Generic_List_KorvaEngine_Vector2_Add(VertexList(self->m_Uv1S), uv1, addV2);
-    System_Collections_Generic_List_KorvaEngine_Vector3_Add(VertexList(self->m_Normals), normal, addV3);
-    System_Collections_Generic_List_KorvaEngine_Vector4_Add(
-        VertexList(self->m_Tangents), tangent, TV_METHOD(System.Collections.Generic.List<KorvaEngine.Vector4>::Add(KorvaEngine.Vector4)));
+    VertexAppend(self->m_Positions, position, System_Collections_Generic_List_KorvaEngine_Vector3_Add, addV3);
+    VertexAppend(self->m_Colors, color, System_Collections_Generic_List_KorvaEngine_Color32_Add,
+                 TV_METHOD(System.Collections.Generic.List<KorvaEngine.Color32>::Add(KorvaEngine.Color32)));
+    VertexAppend(self->m_Uv0S, uv0, System_Collections_Generic_List_KorvaEngine_Vector2_Add, addV2);
+    VertexAppend(self->m_Uv1S, uv1, System_Collections_Generic_List_KorvaEngine_Vector2_Add, addV2);
+    VertexAppend(self->m_Normals, normal, System_Collections_Generic_List_KorvaEngine_Vector3_Add, addV3);
+    VertexAppend(self->m_Tangents, tangent, System_Collections_Generic_List_KorvaEngine_Vector4_Add,
+                 TV_METHOD(System.Collections.Generic.List<KorvaEngine.Vector4>::Add(KorvaEngine.Vector4)));
 }
 
 TV_BODY(KorvaEngine_UI_VertexHelper_AddVert_Vector3_Color32_Vector2)
@@ -256,9 +271,9 @@ TV_BODY(KorvaEngine_UI_VertexHelper_AddTriangle)
     TV_METHOD_INIT(KorvaEngine_UI_VertexHelper_AddTriangle);
     (void)method;
     const TarvicMethodInfo* add = TV_METHOD(System.Collections.Generic.List<System.Int32>::Add(System.Int32));
-    System_Collections_Generic_List_System_Int32_Add(VertexList(self->m_Indices), idx0, add);
-    System_Collections_Generic_List_System_Int32_Add(self->m_Indices, idx1, add);
-    System_Collections_Generic_List_System_Int32_Add(self->m_Indices, idx2, add);
+    VertexAppend(self->m_Indices, idx0, System_Collections_Generic_List_System_Int32_Add, add);
+    VertexAppend(self->m_Indices, idx1, System_Collections_Generic_List_System_Int32_Add, add);
+    VertexAppend(self->m_Indices, idx2, System_Collections_Generic_List_System_Int32_Add, add);
 }
 
 // The vertices before a missing one are added, then the index error.
