@@ -38,6 +38,16 @@
 // 2.04 / 2.30 / 2.73 before, the frames' medians 0.705 and 0.684 ms against
 // 0.744 and 0.742 ms. The rest is spread thin over the walks of the 2,000
 // nodes, each several cache lines, more than the second-level cache holds.
+// The device's GL calls of a frame, recorded: 13,098, no state set to the
+// value it has; per transparent quad its vertex and index chunk mapped,
+// flushed and unmapped (2,010 of each a frame, with four buffer binds) where
+// the raw draws write once, then the colour, the matrix and the draw as in
+// the raw frame. The same maps added to the raw frame cost it 0.6 ms of 16
+// in one round, nothing beyond the noise in the other; the device's own
+// functions take about 2% of the frame's samples (perf), the engine's code
+// 11% against 0.6% in the raw frame. One processor, LP_NUM_THREADS=1,
+// trimming off, load 9 to 11: medians 1.27 and 1.22 (1.36 and 1.26 in a
+// noisier run).
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>

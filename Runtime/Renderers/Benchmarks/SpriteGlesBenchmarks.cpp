@@ -4,6 +4,19 @@
 // built-in "Korva/Sprite" pass against a raw GL program that writes the same
 // quads into one stream buffer and draws them with one glDrawElements. Each
 // frame is finished (glFinish), so the rasteriser's time is in both.
+//
+// The device's GL calls of a frame, recorded: the clear, one pass state, one
+// vertex and one index map with its flush and unmap, three attribute
+// pointers, the matrix and one draw; no state is set to the value it has.
+// What the peer leaves out is the pass's own state: "Korva/Sprite" tests
+// depth (less-or-equal, writes off), a depth read for each of the frame's
+// four million fragments, and the frame's clear takes stencil too. Given the
+// same depth test and clear, the peer runs as fast as the device (medians
+// 1.00 and 1.01 against 1.18 and 1.12 unchanged; nine interleaved
+// repetitions on one processor with LP_NUM_THREADS=1, load 11). These frames
+// end no dynamic geometry frame (DynamicVBOFrameEnd), so each takes a fresh
+// 128 KiB buffer; ended as the player ends them, the medians were 1.09 and
+// 1.10.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
