@@ -195,8 +195,11 @@ namespace
 {
 template <class T> void Put(std::vector<uint8_t>& out, const T& value)
 {
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&value);
-    out.insert(out.end(), bytes, bytes + sizeof(T));
+    // Grown, then copied into: g++ 12 at -O3 misreads an insert of the bytes
+    // as an overflow.
+    const size_t at = out.size();
+    out.resize(at + sizeof(T));
+    std::memcpy(out.data() + at, &value, sizeof(T));
 }
 
 template <class T> void PutArray(std::vector<uint8_t>& out, const T* data, size_t count)

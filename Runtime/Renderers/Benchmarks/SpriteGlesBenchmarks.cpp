@@ -13,10 +13,9 @@
 // four million fragments, and the frame's clear takes stencil too. Given the
 // same depth test and clear, the peer runs as fast as the device (medians
 // 1.00 and 1.01 against 1.18 and 1.12 unchanged; nine interleaved
-// repetitions on one processor with LP_NUM_THREADS=1, load 11). These frames
-// end no dynamic geometry frame (DynamicVBOFrameEnd), so each takes a fresh
-// 128 KiB buffer; ended as the player ends them, the medians were 1.09 and
-// 1.10.
+// repetitions on one processor with LP_NUM_THREADS=1, load 11). Frames that
+// ended no dynamic geometry frame (DynamicVBOFrameEnd) took a fresh 128 KiB
+// buffer each; ended as the player ends them, the medians were 1.09 and 1.10.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
@@ -166,7 +165,6 @@ void BM_SpriteNodesBatchedOnGles(benchmark::State& state)
             nodes[i].worldMatrix.Get(0, 3) = x;
             nodes[i].worldMatrix.Get(1, 3) = y;
         }
-        DynamicVBO::NewFrame();
         gles.BeginBlackFrame();
         device.SetViewport({0, 0, kFrameWidth, kFrameHeight});
         device.SetProjectionMatrix(PixelProjection());
@@ -175,6 +173,9 @@ void BM_SpriteNodesBatchedOnGles(benchmark::State& state)
         DrawSpriteRenderNodesBatched(nodes.data(), record, channels);
         draws = device.GetFrameStats().drawCalls;
         glFinish();
+        // As the player ends its frames: the frame's geometry buffers go back
+        // to the pool.
+        device.DynamicVBOFrameEnd(DynamicVBO::NewFrame());
         device.EndFrame();
         ++frame;
     }
