@@ -400,36 +400,55 @@ void Mesh::SetSubMeshCount(uint32_t count, bool recalculateBounds)
 
 void Mesh::Clear(bool keepVertexLayout)
 {
-    UnshareMeshData();
-    SharedMeshData& data = *m_SharedData;
-    const uint32_t oldChannels = data.vertexData.GetChannelMask();
-    data.subMeshes.clear();
-    data.subMeshes.push_back(SubMesh());
-    data.shapeVertices.clear();
-    data.shapes.clear();
-    data.shapeChannels.clear();
-    data.shapeFullWeights.clear();
-    data.shapeChannelCount = 0;
-    data.indexBuffer.clear();
-    if (data.vertexData.GetVertexCount() != 0)
+    const VertexData& current = GetVertexData();
+    const uint32_t oldChannels = current.GetChannelMask();
+    const bool hadVertices = current.GetVertexCount() != 0;
+    const bool keepLayout = hadVertices && keepVertexLayout;
+    ChannelFormat formats[kShaderChannelCount];
+    uint32_t masks[kMaxVertexStreams];
+    if (keepLayout)
     {
-        if (keepVertexLayout)
+        current.GetChannelFormats(formats);
+        current.GetStreamMasks(masks);
+    }
+    if (hadVertices && m_SharedData->GetRefCount() > 1)
+    {
+        // Another holder keeps the old data: start from a fresh one rather
+        // than copying everything about to be dropped. The bind poses and the
+        // layout asked for are all a clear keeps.
+        SharedMeshData* fresh = new SharedMeshData();
+        if (keepLayout)
+            fresh->vertexData.Resize(0, oldChannels, 0, masks, formats);
+        fresh->bindPose.assign(m_SharedData->bindPose.begin(), m_SharedData->bindPose.end());
+        m_SharedData->Release();
+        m_SharedData = fresh;
+    }
+    else
+    {
+        UnshareMeshData();
+        SharedMeshData& data = *m_SharedData;
+        data.subMeshes.clear();
+        data.subMeshes.push_back(SubMesh());
+        data.shapeVertices.clear();
+        data.shapes.clear();
+        data.shapeChannels.clear();
+        data.shapeFullWeights.clear();
+        data.shapeChannelCount = 0;
+        data.indexBuffer.clear();
+        if (keepLayout)
         {
-            ChannelFormat formats[kShaderChannelCount];
-            uint32_t masks[kMaxVertexStreams];
-            data.vertexData.GetChannelFormats(formats);
-            data.vertexData.GetStreamMasks(masks);
             data.vertexData.Resize(0, 0, 0, masks, formats);
         }
-        else
+        else if (hadVertices)
         {
             VertexData empty;
             data.vertexData.Swap(empty);
         }
-        m_MeshFlags |= kVertexDataDirty;
+        data.skin = dynamic_array<BoneInfluence>(MemLabel::VertexData);
+        ClearSkinCaches();
     }
-    data.skin = dynamic_array<BoneInfluence>(MemLabel::VertexData);
+    if (hadVertices)
+        m_MeshFlags |= kVertexDataDirty;
     m_MeshFlags = static_cast<uint8_t>(m_MeshFlags & ~kColorsInDeviceOrder);
-    ClearSkinCaches();
     SetVertexAndIndexDirty(oldChannels, true);
 }

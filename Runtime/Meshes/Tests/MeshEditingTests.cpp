@@ -1,5 +1,6 @@
 // The mesh's editing operations: their limits and messages, what a change of
 // vertex count does to bounds and the other channels, indices and submeshes.
+#include <cstring>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -162,5 +163,70 @@ TEST_F(MeshEditingTest, SubmeshMinusOneLeavesOneSubmeshAndCountsTruncateOrAppend
     other.Clear(false);
     EXPECT_EQ(other.GetVertexData().GetChannelMask(), 0u);
     EXPECT_EQ(other.GetVertexData().GetData(), nullptr);
+}
+// A clear of data a draw still holds starts the mesh from fresh data: the
+// holder keeps every byte, the mesh ends as a clear of private data leaves it.
+TEST_F(MeshEditingTest, ClearingSharedDataLeavesTheHolderAndEndsAsAPrivateClear)
+{
+    const auto build = [&]()
+    {
+        Mesh& mesh = MeshWithSubMeshes(3, {{kPrimitiveTriangles, {0, 1, 2}}});
+        mesh.SetName("kept");
+        const std::vector<Vector3f> normals(3, Vector3f(0, 0, 1));
+        mesh.SetNormals(normals.data(), normals.size());
+        const ColorRGBA32 colors[3] = {};
+        mesh.SetColors32(colors, 3);
+        const Matrix4x4f poses[2] = {Matrix4x4f::identity, Matrix4x4f::identity};
+        mesh.SetBindPoses(poses, 2);
+        const BoneInfluence weights[3] = {};
+        mesh.SetBoneWeights(weights, 3);
+        const BlendShapeVertex shape = {};
+        mesh.SetBlendShapes(&shape, 1, 1);
+        mesh.SetLocalAABB(AABB(Vector3f(1, 2, 3), Vector3f(4, 5, 6)));
+        return &mesh;
+    };
+    for (const bool keepLayout : {true, false})
+    {
+        Mesh& own = *build();
+        Mesh& shared = *build();
+        SharedMeshData* held = shared.AcquireSharedMeshData();
+        own.Clear(keepLayout);
+        shared.Clear(keepLayout);
+
+        EXPECT_NE(&shared.GetSharedData(), held);
+        EXPECT_EQ(held->GetRefCount(), 1);
+        EXPECT_EQ(held->vertexData.GetVertexCount(), 3u);
+        EXPECT_EQ(held->GetIndexCount(), 3u);
+        EXPECT_EQ(held->skin.size(), 3u);
+        EXPECT_EQ(held->shapeVertices.size(), 1u);
+        held->Release();
+
+        const SharedMeshData& a = own.GetSharedData();
+        const SharedMeshData& b = shared.GetSharedData();
+        EXPECT_EQ(b.vertexData.GetVertexCount(), 0u);
+        EXPECT_EQ(b.vertexData.GetData(), nullptr);
+        EXPECT_EQ(b.vertexData.GetChannelMask(), a.vertexData.GetChannelMask());
+        EXPECT_EQ(b.vertexData.GetChannelMask(), keepLayout ? 0x07u : 0u);
+        EXPECT_EQ(std::memcmp(&b.vertexData.GetChannels(), &a.vertexData.GetChannels(), sizeof(VertexChannelLayout)), 0);
+        for (int32_t s = 0; s < kMaxVertexStreams; ++s)
+        {
+            EXPECT_EQ(b.vertexData.GetStream(s).channelMask, a.vertexData.GetStream(s).channelMask);
+            EXPECT_EQ(b.vertexData.GetStream(s).stride, a.vertexData.GetStream(s).stride);
+        }
+        EXPECT_EQ(b.vertexData.IsBatchable(), a.vertexData.IsBatchable());
+        ASSERT_EQ(b.subMeshes.size(), 1u);
+        EXPECT_EQ(std::memcmp(&b.subMeshes[0], &a.subMeshes[0], sizeof(SubMesh)), 0);
+        EXPECT_TRUE(b.indexBuffer.empty());
+        EXPECT_TRUE(b.skin.empty());
+        EXPECT_TRUE(b.shapeVertices.empty());
+        EXPECT_EQ(b.shapeChannelCount, 0u);
+        EXPECT_EQ(b.bindPose.size(), 2u) << "bind poses survive a clear";
+        EXPECT_EQ(shared.GetMeshFlags(), own.GetMeshFlags());
+        EXPECT_EQ(shared.GetLocalAABB().m_Center, own.GetLocalAABB().m_Center);
+        EXPECT_EQ(shared.GetLocalAABB().m_Extent, own.GetLocalAABB().m_Extent);
+        EXPECT_STREQ(shared.GetName(), "kept");
+        DestroyMesh(own);
+        DestroyMesh(shared);
+    }
 }
 } // namespace
