@@ -523,14 +523,10 @@ ScriptingObjectPtr FindComponentsOfType(const ComponentSearchRequest& request)
 
 ScriptingObjectPtr FindComponentOfTypeFast(GameObject& gameObject, ScriptingObjectPtr systemType)
 {
-    ScriptingClassPtr klass = scripting_class_from_system_type(systemType);
-    const ScriptingManager* manager = GetScriptingManager();
-    const ClassRecord* nativeType = klass != nullptr && manager != nullptr && !scripting_class_is_interface(klass)
-                                        ? manager->GetNativeTypeForScriptingClass(klass)
-                                        : nullptr;
-    if (nativeType != nullptr)
+    const ComponentSearchType type = ClassifyComponentSearchType(systemType);
+    if (type.kind == kComponentSearchNativeType)
     {
-        Korva::Component* component = gameObject.QueryComponentByType(*nativeType);
+        Korva::Component* component = gameObject.QueryComponentByType(*type.nativeType);
         if (component == nullptr)
             return nullptr;
         auto cached = reinterpret_cast<ScriptingObjectPtr>(component->GetCachedScriptingObject());
