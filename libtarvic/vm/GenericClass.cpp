@@ -35,7 +35,8 @@ TarvicType* NewGenericInstanceType(TarvicGenericClass* genericClass, bool byref)
 // filled (its parent may lead back to it), so an entry is added only by a
 // locked lookup while no instance is being built: everything the class holds
 // then was written before the key's release store. A full table only sends
-// lookups to the locked path.
+// lookups to the locked path, and so does a table of an earlier start of the
+// runtime, whose records were freed with its metadata.
 constexpr size_t kBuiltSlots = 4096;
 constexpr size_t kBuiltLimit = kBuiltSlots / 4 * 3;
 
@@ -46,6 +47,7 @@ struct BuiltSlot
 };
 
 BuiltSlot s_Built[kBuiltSlots];
+std::atomic<uint32_t> s_BuiltGeneration{0};
 size_t s_BuiltCount = 0; // under the class lock
 int s_BuildDepth = 0;    // under the class lock
 
@@ -57,6 +59,8 @@ size_t BuiltHome(const TarvicGenericClass* genericClass)
 
 TarvicClass* FindBuilt(const TarvicGenericClass* genericClass)
 {
+    if (s_BuiltGeneration.load(std::memory_order_acquire) != MetadataGeneration())
+        return nullptr;
     for (size_t i = BuiltHome(genericClass), probes = 0; probes < kBuiltSlots; i = (i + 1) & (kBuiltSlots - 1), ++probes)
     {
         const TarvicGenericClass* key = s_Built[i].key.load(std::memory_order_acquire);
@@ -71,6 +75,14 @@ TarvicClass* FindBuilt(const TarvicGenericClass* genericClass)
 // Under the class lock, with no instance being built.
 void AddBuilt(const TarvicGenericClass* genericClass, TarvicClass* klass)
 {
+    const uint32_t generation = MetadataGeneration();
+    if (s_BuiltGeneration.load(std::memory_order_relaxed) != generation)
+    {
+        for (BuiltSlot& slot : s_Built)
+            slot.key.store(nullptr, std::memory_order_relaxed);
+        s_BuiltCount = 0;
+        s_BuiltGeneration.store(generation, std::memory_order_release);
+    }
     if (s_BuiltCount >= kBuiltLimit)
         return;
     for (size_t i = BuiltHome(genericClass);; i = (i + 1) & (kBuiltSlots - 1))
