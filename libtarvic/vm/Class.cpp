@@ -236,6 +236,10 @@ TarvicClass* Class::FromType(const TarvicType* type)
 {
     if (type == nullptr)
         return nullptr;
+    // Classes and value types, the kinds nearly every lookup asks for, come
+    // before the table jump.
+    if (type->type == TarvicTypeEnum::Class || type->type == TarvicTypeEnum::ValueType)
+        return MetadataCache::ClassFromTypeDefinitionIndex(type->data.klassIndex);
     switch (type->type)
     {
     case TarvicTypeEnum::Void:

@@ -1,3 +1,7 @@
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/ClassRecords.h"
 #include "libtarvic/include/vm/CoreClassTable.h"
@@ -26,6 +30,85 @@ TarvicType* NewGenericInstanceType(TarvicGenericClass* genericClass, bool byref)
     return type;
 }
 
+// Built instance classes by the address of their generic-class record, read
+// without the class lock. A record's cached class is stored before it is
+// filled (its parent may lead back to it), so an entry is added only by a
+// locked lookup while no instance is being built: everything the class holds
+// then was written before the key's release store. A full table only sends
+// lookups to the locked path, and so does a table of an earlier start of the
+// runtime, whose records were freed with its metadata.
+constexpr size_t kBuiltSlots = 4096;
+constexpr size_t kBuiltLimit = kBuiltSlots / 4 * 3;
+
+struct BuiltSlot
+{
+    std::atomic<const TarvicGenericClass*> key{nullptr};
+    std::atomic<TarvicClass*> klass{nullptr};
+};
+
+BuiltSlot s_Built[kBuiltSlots];
+std::atomic<uint32_t> s_BuiltGeneration{0};
+size_t s_BuiltCount = 0; // under the class lock
+int s_BuildDepth = 0;    // under the class lock
+
+size_t BuiltHome(const TarvicGenericClass* genericClass)
+{
+    const auto bits = reinterpret_cast<uintptr_t>(genericClass);
+    return static_cast<size_t>((uint64_t(bits) >> 4) * 0x9E3779B97F4A7C15ull >> 52) & (kBuiltSlots - 1);
+}
+
+TarvicClass* FindBuilt(const TarvicGenericClass* genericClass)
+{
+    if (s_BuiltGeneration.load(std::memory_order_acquire) != MetadataGeneration())
+        return nullptr;
+    for (size_t i = BuiltHome(genericClass), probes = 0; probes < kBuiltSlots; i = (i + 1) & (kBuiltSlots - 1), ++probes)
+    {
+        const TarvicGenericClass* key = s_Built[i].key.load(std::memory_order_acquire);
+        if (key == genericClass)
+            return s_Built[i].klass.load(std::memory_order_relaxed);
+        if (key == nullptr)
+            return nullptr;
+    }
+    return nullptr;
+}
+
+// Under the class lock, with no instance being built.
+void AddBuilt(const TarvicGenericClass* genericClass, TarvicClass* klass)
+{
+    const uint32_t generation = MetadataGeneration();
+    if (s_BuiltGeneration.load(std::memory_order_relaxed) != generation)
+    {
+        for (BuiltSlot& slot : s_Built)
+            slot.key.store(nullptr, std::memory_order_relaxed);
+        s_BuiltCount = 0;
+        s_BuiltGeneration.store(generation, std::memory_order_release);
+    }
+    if (s_BuiltCount >= kBuiltLimit)
+        return;
+    for (size_t i = BuiltHome(genericClass);; i = (i + 1) & (kBuiltSlots - 1))
+    {
+        const TarvicGenericClass* key = s_Built[i].key.load(std::memory_order_relaxed);
+        if (key == genericClass)
+            return;
+        if (key == nullptr)
+        {
+            s_Built[i].klass.store(klass, std::memory_order_relaxed);
+            s_Built[i].key.store(genericClass, std::memory_order_release);
+            ++s_BuiltCount;
+            return;
+        }
+    }
+}
+
+// Counts the builds in progress on the lock's holder, an exception too.
+struct BuildScope
+{
+    BuildScope() { ++s_BuildDepth; }
+    ~BuildScope() { --s_BuildDepth; }
+    BuildScope(const BuildScope&) = delete;
+    BuildScope& operator=(const BuildScope&) = delete;
+};
+
 // The definition's member arrays are filled by its own Init, which the
 // callers have run.
 TarvicClass* Definition(TarvicClass* klass)
@@ -51,15 +134,11 @@ bool GenericClass::IsEnum(const TarvicGenericClass* genericClass)
     return definition != nullptr && HasClassFlag(definition, ClassFlag::ValueType) && HasClassFlag(definition, ClassFlag::Enum);
 }
 
-TarvicClass* GenericClass::GetClass(TarvicGenericClass* genericClass)
+namespace
 {
-    os::FastAutoLock lock(&ClassLock());
-    TarvicClass* definition = GetTypeDefinition(genericClass);
-    if (definition == nullptr)
-        Exception::Raise(Exception::GetNotSupportedException(kMissingDefinitionMessage));
-    if (genericClass->cachedClass != nullptr)
-        return genericClass->cachedClass;
-
+// Under the class lock.
+TarvicClass* BuildInstanceClass(TarvicGenericClass* genericClass, TarvicClass* definition)
+{
     auto* klass =
         static_cast<TarvicClass*>(MetadataCalloc(1, sizeof(TarvicClass) + definition->vtableCount * sizeof(TarvicVirtualInvokeData)));
     // Stored before it is filled: the parent or declaring type may lead back here.
@@ -104,6 +183,26 @@ TarvicClass* GenericClass::GetClass(TarvicGenericClass* genericClass)
     klass->nativeSize = -1;
     klass->customAttributeIndex = definition->customAttributeIndex;
     klass->token = definition->token;
+    return klass;
+}
+} // namespace
+
+TarvicClass* GenericClass::GetClass(TarvicGenericClass* genericClass)
+{
+    if (TarvicClass* built = FindBuilt(genericClass))
+        return built;
+    os::FastAutoLock lock(&ClassLock());
+    TarvicClass* definition = GetTypeDefinition(genericClass);
+    if (definition == nullptr)
+        Exception::Raise(Exception::GetNotSupportedException(kMissingDefinitionMessage));
+    TarvicClass* klass = genericClass->cachedClass;
+    if (klass == nullptr)
+    {
+        const BuildScope building;
+        klass = BuildInstanceClass(genericClass, definition);
+    }
+    if (s_BuildDepth == 0)
+        AddBuilt(genericClass, klass);
     return klass;
 }
 

@@ -1,6 +1,7 @@
 // A generic-class cache hit against std::unordered_map with the same key hash
-// and equality (the map alone, no lock), and an uncontended monitor enter and
-// exit against std::recursive_mutex, each in one run.
+// and equality (the map alone, no lock), a generic instance type's class
+// against a plain class type's, and an uncontended monitor enter and exit
+// against std::recursive_mutex, each in one run.
 #include <benchmark/benchmark.h>
 
 #include <mutex>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "libtarvic/include/vm/Assembly.h"
+#include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/ClassRecords.h"
 #include "libtarvic/include/vm/CoreClassTable.h"
 #include "libtarvic/include/vm/Generics.h"
@@ -28,6 +30,9 @@ struct Fixture
     // Keys of the lookups: a definition's index and an interned argument list.
     std::vector<TarvicGenericClass> keys;
     std::unordered_map<const TarvicGenericClass*, TarvicGenericClass*, GenericClassKeyHash, GenericClassKeyEqual> peer;
+    // The instances' own types, and the types of plain classes and value types.
+    std::vector<const TarvicType*> instanceTypes;
+    std::vector<const TarvicType*> classTypes;
 };
 
 const Fixture& Started()
@@ -48,7 +53,12 @@ const Fixture& Started()
                 TarvicGenericClass* interned = Generics::GetGenericClass(definition, inst);
                 fixture->keys.push_back(TarvicGenericClass{interned->typeDefinitionIndex, {inst, nullptr}, nullptr});
                 fixture->peer.emplace(interned, interned);
+                fixture->instanceTypes.push_back(GenericClass::GetClass(interned)->byvalType);
             }
+        for (TarvicClass* definition : definitions)
+            fixture->classTypes.push_back(definition->byvalType);
+        for (const char* name : {"Large", "Counter"})
+            fixture->classTypes.push_back(Image::ClassFromName(mini, "Mini", name)->byvalType);
         return fixture;
     }();
     return *s_Fixture;
@@ -77,6 +87,25 @@ void UnorderedMapGenericClassHit(benchmark::State& state)
     }
 }
 BENCHMARK(UnorderedMapGenericClassHit);
+
+void ClassOfGenericInstanceType(benchmark::State& state)
+{
+    const std::vector<const TarvicType*>& types = Started().instanceTypes;
+    size_t i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Class::FromType(types[i++ % types.size()]));
+}
+BENCHMARK(ClassOfGenericInstanceType);
+
+// The peer: the class of a plain class or value type, one table slot.
+void ClassOfClassType(benchmark::State& state)
+{
+    const std::vector<const TarvicType*>& types = Started().classTypes;
+    size_t i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Class::FromType(types[i++ % types.size()]));
+}
+BENCHMARK(ClassOfClassType);
 
 void MonitorEnterExit(benchmark::State& state)
 {

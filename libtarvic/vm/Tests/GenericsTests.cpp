@@ -124,6 +124,19 @@ TEST(Generics, InflatedInstancesAreTheInternedRecordsOfTheirArguments)
 
     // Two threads asking for a new instance get one record.
     ExpectOneResultFromRacingThreads([] { return Generics::GetGenericClass(MiniClass("Box`1"), InstOf({MiniClass("Large")->byvalType})); });
+
+    // Threads asking for a new instance's class get one class, filled in,
+    // whether they take the lock or read the built class without it.
+    ExpectOneResultFromRacingThreads(
+        []
+        {
+            TarvicGenericClass* boxOfCounter = Generics::GetGenericClass(MiniClass("Box`1"), InstOf({MiniClass("Counter")->byvalType}));
+            const TarvicClass* first = GenericClass::GetClass(boxOfCounter);
+            const TarvicClass* again = GenericClass::GetClass(boxOfCounter);
+            const bool filled = first == again && first->genericClass == boxOfCounter && first->byvalType != nullptr &&
+                                first->byvalType->data.genericClass == boxOfCounter;
+            return filled ? first : nullptr;
+        });
 }
 
 TEST(Generics, TypesInflateByTheirCode)

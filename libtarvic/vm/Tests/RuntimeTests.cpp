@@ -178,6 +178,13 @@ TEST(TarvicRuntime, MemberEntries)
     EXPECT_EQ(typeObject, tarvic_type_get_object(type));
     EXPECT_EQ(square, tarvic_class_from_system_type(typeObject));
     EXPECT_EQ(square, tarvic_type_get_class_or_element_class(type));
+    const TarvicFieldInfo* items = Class::GetFieldFromName(MiniClass("Counter"), "Items");
+    ASSERT_NE(nullptr, items);
+    TarvicClass* listOfInt = Class::FromType(items->type);
+    ASSERT_NE(nullptr, listOfInt);
+    TarvicObject* listObject = tarvic_type_get_object(listOfInt->byvalType);
+    EXPECT_EQ(listOfInt, tarvic_class_from_system_type(listObject));
+    EXPECT_EQ(listOfInt, tarvic_class_from_system_type(listObject)) << "a generic instance, then read without the lock";
 
     char* name = tarvic_type_get_name(type);
     EXPECT_STREQ("Mini.Square", name);
