@@ -159,8 +159,13 @@ bool Mesh::SetChannelValues(int32_t channel, uint8_t format, uint8_t dimension, 
     const size_t bytes = static_cast<size_t>(GetVertexFormatSize(format)) * dimension;
     const StrideIterator it = m_SharedData->vertexData.MakeChannelIterator(channel, 0);
     const uint8_t* source = static_cast<const uint8_t*>(data);
-    for (size_t v = 0; v < count && it.pointer != nullptr; ++v)
-        std::memcpy(it.pointer + v * it.stride, source + v * bytes, bytes);
+    if (it.pointer != nullptr && it.stride == bytes)
+        std::memcpy(it.pointer, source, count * bytes);
+    else
+    {
+        for (size_t v = 0; v < count && it.pointer != nullptr; ++v)
+            std::memcpy(it.pointer + v * it.stride, source + v * bytes, bytes);
+    }
     SetVertexAndIndexDirty(1u << channel, false);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "Runtime/Meshes/VertexData.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -290,11 +291,11 @@ bool VertexData::UpdateStreams(uint32_t vertexCount, uint32_t addChannels, uint3
         const uint32_t mask = wanted & streamMasks[s] & ~m_CurrentChannels;
         uint32_t placed = 0;
         uint32_t stride = 0;
-        for (int32_t channel = 0; channel < kShaderChannelCount; ++channel)
+        // Only the stream's channels are visited, lowest first.
+        for (uint32_t rest = mask; rest != 0; rest &= rest - 1)
         {
+            const int32_t channel = std::countr_zero(rest);
             const uint32_t bit = 1u << channel;
-            if ((mask & bit) == 0)
-                continue;
             ChannelInfo info =
                 (addChannels & bit) != 0 ? ChannelInfo{0, 0, formats[channel].format, formats[channel].dimension} : old.channels[channel];
             // A channel without components or of an unknown format has no bytes
