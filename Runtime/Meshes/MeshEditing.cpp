@@ -409,13 +409,6 @@ void Mesh::Clear(bool keepVertexLayout)
     const uint32_t oldChannels = current.GetChannelMask();
     const bool hadVertices = current.GetVertexCount() != 0;
     const bool keepLayout = hadVertices && keepVertexLayout;
-    ChannelFormat formats[kShaderChannelCount];
-    uint32_t masks[kMaxVertexStreams];
-    if (keepLayout)
-    {
-        current.GetChannelFormats(formats);
-        current.GetStreamMasks(masks);
-    }
     if (hadVertices && m_SharedData->GetRefCount() > 1)
     {
         // Another holder keeps the old data: start from a fresh one rather
@@ -423,7 +416,7 @@ void Mesh::Clear(bool keepVertexLayout)
         // layout asked for are all a clear keeps.
         SharedMeshData* fresh = new SharedMeshData();
         if (keepLayout)
-            fresh->vertexData.Resize(0, oldChannels, 0, masks, formats);
+            fresh->vertexData.ResetToEmptyLayoutOf(current);
         fresh->bindPose.assign(m_SharedData->bindPose.begin(), m_SharedData->bindPose.end());
         m_SharedData->Release();
         m_SharedData = fresh;
@@ -442,6 +435,10 @@ void Mesh::Clear(bool keepVertexLayout)
         data.indexBuffer.clear();
         if (keepLayout)
         {
+            ChannelFormat formats[kShaderChannelCount];
+            uint32_t masks[kMaxVertexStreams];
+            data.vertexData.GetChannelFormats(formats);
+            data.vertexData.GetStreamMasks(masks);
             data.vertexData.Resize(0, 0, 0, masks, formats);
         }
         else if (hadVertices)

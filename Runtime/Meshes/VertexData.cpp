@@ -401,6 +401,22 @@ bool VertexData::Resize(uint32_t vertexCount, uint32_t addChannels, uint32_t rem
     return m_Data != nullptr;
 }
 
+void VertexData::ResetToEmptyLayoutOf(const VertexData& source)
+{
+    FreeBlock();
+    m_Channels = source.m_Channels;
+    for (int32_t s = 0; s < kMaxVertexStreams; ++s)
+    {
+        m_Streams[s] = source.m_Streams[s];
+        m_Streams[s].offset = 0;
+    }
+    m_VertexSize = source.m_VertexSize;
+    m_CurrentChannels = source.m_CurrentChannels;
+    m_VertexCount = 0;
+    m_DataSize = 0;
+    m_Batchable = source.m_Batchable;
+}
+
 void VertexData::Deallocate()
 {
     FreeBlock();
