@@ -194,7 +194,8 @@ TEST(VertexDataTest, AnEmptyLayoutCopyEqualsAResizeToNoVertices)
         EXPECT_EQ(copied.IsBatchable(), resized.IsBatchable());
         for (int32_t channel = 0; channel < kShaderChannelCount; ++channel)
         {
-            EXPECT_EQ(0, std::memcmp(&copied.GetChannel(channel), &resized.GetChannel(channel), sizeof(ChannelInfo))) << "channel " << channel;
+            EXPECT_EQ(0, std::memcmp(&copied.GetChannel(channel), &resized.GetChannel(channel), sizeof(ChannelInfo)))
+                << "channel " << channel;
         }
         for (int32_t s = 0; s < kMaxVertexStreams; ++s)
         {
