@@ -25,7 +25,8 @@ UI::CanvasGroup* AsGroup(Object& object)
 
 UI::CanvasRenderer* AsRenderer(Object& object)
 {
-    return dynamic_cast<UI::CanvasRenderer*>(&object);
+    // The record's range test, not a cast: the object may be any Object a script holds.
+    return object.IsDerivedFrom(UI::CanvasRenderer::GetClassRecordStatic()) ? static_cast<UI::CanvasRenderer*>(&object) : nullptr;
 }
 
 InstanceID IDOf(Object* object)

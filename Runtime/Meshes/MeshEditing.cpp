@@ -159,8 +159,13 @@ bool Mesh::SetChannelValues(int32_t channel, uint8_t format, uint8_t dimension, 
     const size_t bytes = static_cast<size_t>(GetVertexFormatSize(format)) * dimension;
     const StrideIterator it = m_SharedData->vertexData.MakeChannelIterator(channel, 0);
     const uint8_t* source = static_cast<const uint8_t*>(data);
-    for (size_t v = 0; v < count && it.pointer != nullptr; ++v)
-        std::memcpy(it.pointer + v * it.stride, source + v * bytes, bytes);
+    if (it.pointer != nullptr && it.stride == bytes)
+        std::memcpy(it.pointer, source, count * bytes);
+    else
+    {
+        for (size_t v = 0; v < count && it.pointer != nullptr; ++v)
+            std::memcpy(it.pointer + v * it.stride, source + v * bytes, bytes);
+    }
     SetVertexAndIndexDirty(1u << channel, false);
     return true;
 }
@@ -404,13 +409,6 @@ void Mesh::Clear(bool keepVertexLayout)
     const uint32_t oldChannels = current.GetChannelMask();
     const bool hadVertices = current.GetVertexCount() != 0;
     const bool keepLayout = hadVertices && keepVertexLayout;
-    ChannelFormat formats[kShaderChannelCount];
-    uint32_t masks[kMaxVertexStreams];
-    if (keepLayout)
-    {
-        current.GetChannelFormats(formats);
-        current.GetStreamMasks(masks);
-    }
     if (hadVertices && m_SharedData->GetRefCount() > 1)
     {
         // Another holder keeps the old data: start from a fresh one rather
@@ -418,7 +416,7 @@ void Mesh::Clear(bool keepVertexLayout)
         // layout asked for are all a clear keeps.
         SharedMeshData* fresh = new SharedMeshData();
         if (keepLayout)
-            fresh->vertexData.Resize(0, oldChannels, 0, masks, formats);
+            fresh->vertexData.ResetToEmptyLayoutOf(current);
         fresh->bindPose.assign(m_SharedData->bindPose.begin(), m_SharedData->bindPose.end());
         m_SharedData->Release();
         m_SharedData = fresh;
@@ -437,6 +435,10 @@ void Mesh::Clear(bool keepVertexLayout)
         data.indexBuffer.clear();
         if (keepLayout)
         {
+            ChannelFormat formats[kShaderChannelCount];
+            uint32_t masks[kMaxVertexStreams];
+            data.vertexData.GetChannelFormats(formats);
+            data.vertexData.GetStreamMasks(masks);
             data.vertexData.Resize(0, 0, 0, masks, formats);
         }
         else if (hadVertices)

@@ -88,11 +88,13 @@ MeshVertexLayout MeshPage::MeshGetVertexLayout(Object& object)
 
 namespace
 {
-// The view holds one reference on the shared data it points into.
+// The view holds one reference on the shared data it points into. A few
+// submeshes fit in the view itself: a canvas renderer takes a view at every
+// mesh it is given, so most views then cost one allocation.
 class SharedMeshDataView final : public MeshDataView
 {
 public:
-    explicit SharedMeshDataView(SharedMeshData* data) : m_Data(data), m_SubMeshes(MemLabel::Geometry)
+    explicit SharedMeshDataView(SharedMeshData* data) : m_Data(data), m_MoreSubMeshes(MemLabel::Geometry)
     {
         const VertexData& vertices = data->vertexData;
         vertexCount = vertices.GetVertexCount();
@@ -107,20 +109,28 @@ public:
         }
         indices = data->GetIndices();
         indexCount = data->GetIndexCount();
-        m_SubMeshes.resize_uninitialized(data->subMeshes.size());
-        for (size_t i = 0; i < data->subMeshes.size(); ++i)
+        const size_t count = data->subMeshes.size();
+        SubMeshRange* ranges = m_FewSubMeshes;
+        if (count > kFewSubMeshes)
+        {
+            m_MoreSubMeshes.resize_uninitialized(count);
+            ranges = m_MoreSubMeshes.data();
+        }
+        for (size_t i = 0; i < count; ++i)
         {
             const SubMesh& source = data->subMeshes[i];
-            m_SubMeshes[i] = {source.firstByte, source.indexCount, source.firstVertex, source.vertexCount};
+            ranges[i] = {source.firstByte, source.indexCount, source.firstVertex, source.vertexCount};
         }
-        subMeshes = m_SubMeshes.data();
-        subMeshCount = static_cast<uint32_t>(m_SubMeshes.size());
+        subMeshes = ranges;
+        subMeshCount = static_cast<uint32_t>(count);
     }
     ~SharedMeshDataView() override { m_Data->Release(); }
 
 private:
+    static constexpr size_t kFewSubMeshes = 4;
     SharedMeshData* m_Data;
-    dynamic_array<SubMeshRange> m_SubMeshes;
+    SubMeshRange m_FewSubMeshes[kFewSubMeshes];
+    dynamic_array<SubMeshRange> m_MoreSubMeshes;
 };
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "Runtime/Meshes/VertexData.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -290,11 +291,11 @@ bool VertexData::UpdateStreams(uint32_t vertexCount, uint32_t addChannels, uint3
         const uint32_t mask = wanted & streamMasks[s] & ~m_CurrentChannels;
         uint32_t placed = 0;
         uint32_t stride = 0;
-        for (int32_t channel = 0; channel < kShaderChannelCount; ++channel)
+        // Only the stream's channels are visited, lowest first.
+        for (uint32_t rest = mask; rest != 0; rest &= rest - 1)
         {
+            const int32_t channel = std::countr_zero(rest);
             const uint32_t bit = 1u << channel;
-            if ((mask & bit) == 0)
-                continue;
             ChannelInfo info =
                 (addChannels & bit) != 0 ? ChannelInfo{0, 0, formats[channel].format, formats[channel].dimension} : old.channels[channel];
             // A channel without components or of an unknown format has no bytes
@@ -398,6 +399,22 @@ bool VertexData::Resize(uint32_t vertexCount, uint32_t addChannels, uint32_t rem
     }
     freeOld();
     return m_Data != nullptr;
+}
+
+void VertexData::ResetToEmptyLayoutOf(const VertexData& source)
+{
+    FreeBlock();
+    m_Channels = source.m_Channels;
+    for (int32_t s = 0; s < kMaxVertexStreams; ++s)
+    {
+        m_Streams[s] = source.m_Streams[s];
+        m_Streams[s].offset = 0;
+    }
+    m_VertexSize = source.m_VertexSize;
+    m_CurrentChannels = source.m_CurrentChannels;
+    m_VertexCount = 0;
+    m_DataSize = 0;
+    m_Batchable = source.m_Batchable;
 }
 
 void VertexData::Deallocate()

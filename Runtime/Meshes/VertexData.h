@@ -66,6 +66,10 @@ public:
     // data emptied) for a layout too large.
     bool UpdateStreams(uint32_t vertexCount, uint32_t addChannels, uint32_t removeChannels, const uint32_t streamMasks[kMaxVertexStreams],
                        const ChannelFormat formats[kShaderChannelCount]);
+    // No vertices, laid out as source is: what a resize of an empty vertex
+    // data to zero vertices with source's formats and stream masks gives,
+    // without laying the streams out again.
+    void ResetToEmptyLayoutOf(const VertexData& source);
     // A new layout and a block keeping the old contents of the channels present
     // before and after; in place when only the count changes.
     bool Resize(uint32_t vertexCount, uint32_t addChannels, uint32_t removeChannels, const uint32_t streamMasks[kMaxVertexStreams],

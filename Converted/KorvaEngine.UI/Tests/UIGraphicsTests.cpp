@@ -20,9 +20,13 @@
 #include "Runtime/Canvas/CanvasPage.h"
 #include "Runtime/Canvas/CanvasRenderer.h"
 #include "Runtime/DelayedCalls/DelayedCallManager.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Lifecycle/AddComponent.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/Services/Canvas.h"
 #include "Runtime/UI/RectTransform.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshPage.h"
 #include "Runtime/Mono/Tests/Common/BehaviourTestEnvironment.h"
 #include "Runtime/Services/Meshes.h"
@@ -354,6 +358,15 @@ TEST_F(UIGraphics, VertexHelperFillsAMeshUpToItsLimitAndLeavesItClearedBeyond)
     EXPECT_EQ(0, read->m_Uv0S->size);
     KorvaEngine_UI_VertexHelper* copied = NewVertexHelper(mesh);
     EXPECT_EQ(0, KorvaEngine_UI_VertexHelper_get_currentVertCount(copied, nullptr));
+
+    // The quad from (0, 0) to (1, 1) filled: the mesh's bounds and sub-mesh 0's.
+    KorvaEngine_UI_VertexHelper_FillMesh(helper, mesh, nullptr);
+    const auto& native = *static_cast<Mesh*>(GetCachedPtrFromScriptingWrapper(reinterpret_cast<ScriptingObjectPtr>(mesh)));
+    for (const AABB& bounds : {native.GetLocalAABB(), native.GetSubMesh(0).localAABB})
+    {
+        EXPECT_EQ(Vector3f(0.5f, 0.5f, 0.0f), bounds.m_Center);
+        EXPECT_EQ(Vector3f(0.5f, 0.5f, 0.0f), bounds.m_Extent);
+    }
 }
 
 TEST_F(UIGraphics, VertexHelperDisposeReturnsItsListsAndLaterUseRaises)

@@ -6,6 +6,7 @@
 
 #include "Converted/KorvaEngine/ApiSupport.h"
 #include "Converted/KorvaEngine.UI/graphics/UICalls.h"
+#include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Exception.h"
 #include "libtarvic/include/vm/String.h"
 #include "tarvic-program.h"
@@ -16,6 +17,31 @@ using ui_graphics::Call;
 
 constexpr int32_t kCanvasUpdateLastLayoutStage = 2;
 constexpr int32_t kCanvasUpdateLastGraphicStage = 4;
+
+using RegistryQueue = KorvaEngine_UI_Collections_IndexedSet_KorvaEngine_UI_ICanvasElement;
+
+// A queue's count and items straight from the set's list, as the set's count
+// and indexer give them; the by-name calls cost more than the element's
+// checks in a pass over many elements.
+System_Collections_Generic_List_KorvaEngine_UI_ICanvasElement* RegistryQueueList(void* queue)
+{
+    if (queue == nullptr || static_cast<RegistryQueue*>(queue)->m_List == nullptr)
+        tarvic::vm::Exception::RaiseNullReferenceException();
+    return static_cast<RegistryQueue*>(queue)->m_List;
+}
+
+int32_t RegistryQueueCount(void* queue)
+{
+    return RegistryQueueList(queue)->size;
+}
+
+System_Object* RegistryQueueItem(void* queue, int32_t index)
+{
+    auto* list = RegistryQueueList(queue);
+    if (uint32_t(index) >= uint32_t(list->size))
+        tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetArgumentOutOfRangeException("index"));
+    return reinterpret_cast<System_Object**>(tarvic::vm::Array::GetFirstElementAddress(list->items))[index];
+}
 
 bool RegistryIsNull(void* object, const TarvicMethodInfo* equality)
 {
@@ -112,9 +138,9 @@ TV_BODY(KorvaEngine_UI_CanvasUpdateRegistry_CleanInvalidItems)
                                              TV_METHOD(KorvaEngine.UI.ICanvasElement::GraphicUpdateComplete())};
     for (int queue = 0; queue < 2; ++queue)
     {
-        for (int32_t i = Call<int32_t>(setClass, "get_Count", 0, queues[queue]) - 1; i >= 0; --i)
+        for (int32_t i = RegistryQueueCount(queues[queue]) - 1; i >= 0; --i)
         {
-            auto* item = Call<System_Object*>(setClass, "get_Item", 1, queues[queue], i);
+            auto* item = RegistryQueueItem(queues[queue], i);
             if (item == nullptr)
             {
                 Call<void>(setClass, "RemoveAt", 1, queues[queue], i);
@@ -145,9 +171,9 @@ TV_BODY(KorvaEngine_UI_CanvasUpdateRegistry_PerformUpdate)
     // element: what registers during the stage still gets it.
     auto runStage = [&](void* queue, int32_t stage)
     {
-        for (int32_t j = 0; j < Call<int32_t>(setClass, "get_Count", 0, queue); ++j)
+        for (int32_t j = 0; j < RegistryQueueCount(queue); ++j)
         {
-            auto* element = Call<System_Object*>(setClass, "get_Item", 1, queue, j);
+            auto* element = RegistryQueueItem(queue, j);
             if (!KorvaEngine_UI_CanvasUpdateRegistry_ObjectValidForUpdate(self, element, valid))
                 continue;
             try
@@ -164,8 +190,8 @@ TV_BODY(KorvaEngine_UI_CanvasUpdateRegistry_PerformUpdate)
     };
     auto completeAll = [&](void* queue, const TarvicMethodInfo* completion)
     {
-        for (int32_t i = 0; i < Call<int32_t>(setClass, "get_Count", 0, queue); ++i)
-            korva_api::CallVirtual<void>(Call<System_Object*>(setClass, "get_Item", 1, queue, i), completion);
+        for (int32_t i = 0; i < RegistryQueueCount(queue); ++i)
+            korva_api::CallVirtual<void>(RegistryQueueItem(queue, i), completion);
         Call<void>(setClass, "Clear", 0, queue);
     };
 

@@ -173,7 +173,9 @@ TV_BODY(KorvaEngine_UI_VertexHelper_SetUIVertex)
 }
 
 // mesh.Clear(); if (m_Positions.Count >= 65000) throw new ArgumentException(...);
-// then every channel, the triangles of sub-mesh 0 and the bounds.
+// then every channel, the triangles of sub-mesh 0 and the bounds. The
+// triangles leave the bounds to the one recalculation that follows, which
+// sets the sub-mesh's as well.
 TV_BODY(KorvaEngine_UI_VertexHelper_FillMesh)
 {
     TV_METHOD_INIT(KorvaEngine_UI_VertexHelper_FillMesh);
@@ -195,8 +197,9 @@ TV_BODY(KorvaEngine_UI_VertexHelper_FillMesh)
                                 TV_METHOD(KorvaEngine.Mesh::SetNormals(System.Collections.Generic.List<KorvaEngine.Vector3>)));
     KorvaEngine_Mesh_SetTangents(mesh, self->m_Tangents,
                                  TV_METHOD(KorvaEngine.Mesh::SetTangents(System.Collections.Generic.List<KorvaEngine.Vector4>)));
-    KorvaEngine_Mesh_SetTriangles_List_Int32_Int32(
-        mesh, self->m_Indices, 0, TV_METHOD(KorvaEngine.Mesh::SetTriangles(System.Collections.Generic.List<System.Int32>, System.Int32)));
+    KorvaEngine_Mesh_SetTriangles_List_Int32_Int32_Boolean(
+        mesh, self->m_Indices, 0, false,
+        TV_METHOD(KorvaEngine.Mesh::SetTriangles(System.Collections.Generic.List<System.Int32>, System.Int32, System.Boolean)));
     KorvaEngine_Mesh_RecalculateBounds(mesh, TV_METHOD(KorvaEngine.Mesh::RecalculateBounds()));
 }
 

@@ -4,6 +4,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshPage.h"
 
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -102,6 +103,31 @@ TEST_F(MeshTest, ADataViewHoldsTheSharedDataItWasTakenFrom)
     std::memcpy(&kept, view->channels[kShaderChannelVertex].data + 2 * view->channels[kShaderChannelVertex].stride, sizeof(kept));
     EXPECT_EQ(kept, first[2]);
     view->Release();
+}
+
+// Up to four submesh ranges live in the view itself, more in its own array:
+// each count gives every range where its indices are.
+TEST_F(MeshTest, ADataViewListsEverySubMeshRange)
+{
+    for (const size_t count : {size_t{4}, size_t{6}})
+    {
+        std::vector<std::pair<int32_t, std::vector<uint32_t>>> subMeshes;
+        for (uint32_t i = 0; i < count; ++i)
+            subMeshes.push_back({kPrimitiveTriangles, {i, i + 1, i + 2}});
+        Mesh& mesh = MeshWithSubMeshes(8, subMeshes);
+        MeshPage page;
+        MeshDataView* view = page.MeshAcquireDataView(mesh);
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->subMeshCount, count);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            EXPECT_EQ(view->subMeshes[i].firstByte, 6 * i) << count << " submeshes, range " << i;
+            EXPECT_EQ(view->subMeshes[i].indexCount, 3u) << count << " submeshes, range " << i;
+            EXPECT_EQ(view->subMeshes[i].firstVertex, i) << count << " submeshes, range " << i;
+            EXPECT_EQ(view->subMeshes[i].vertexCount, 3u) << count << " submeshes, range " << i;
+        }
+        view->Release();
+    }
 }
 
 TEST_F(MeshTest, StripsAndQuadsTriangulate)

@@ -168,6 +168,44 @@ TEST(VertexDataTest, ResizeKeepsContentsInPlaceFreesAtZeroAndAllocatesZeroed)
     EXPECT_EQ(std::vector<uint8_t>(data.GetData(), data.GetData() + data.GetDataSize() + 16), std::vector<uint8_t>(32 + 16, 0));
 }
 
+// An empty copy of a layout, as a clear of shared data starts its fresh data:
+// the same channels, streams and sizes as resizing to zero vertices gives.
+TEST(VertexDataTest, AnEmptyLayoutCopyEqualsAResizeToNoVertices)
+{
+    const uint32_t twoStreams[kMaxVertexStreams] = {0x83, 0x7C, 0, 0};
+    for (const uint32_t* masks : {kStream0Only, twoStreams})
+    {
+        VertexData source;
+        Laid(source, 5, 0x9F, masks);
+        ChannelFormat formats[kShaderChannelCount];
+        uint32_t sourceMasks[kMaxVertexStreams];
+        source.GetChannelFormats(formats);
+        source.GetStreamMasks(sourceMasks);
+        VertexData resized;
+        Laid(resized, 0, source.GetChannelMask(), sourceMasks, formats);
+        VertexData copied;
+        Laid(copied, 2, 0x01);
+        copied.ResetToEmptyLayoutOf(source);
+        EXPECT_EQ(copied.GetData(), nullptr);
+        EXPECT_EQ(copied.GetVertexCount(), 0u);
+        EXPECT_EQ(copied.GetDataSize(), resized.GetDataSize());
+        EXPECT_EQ(copied.GetChannelMask(), resized.GetChannelMask());
+        EXPECT_EQ(copied.GetVertexSize(), resized.GetVertexSize());
+        EXPECT_EQ(copied.IsBatchable(), resized.IsBatchable());
+        for (int32_t channel = 0; channel < kShaderChannelCount; ++channel)
+        {
+            EXPECT_EQ(0, std::memcmp(&copied.GetChannel(channel), &resized.GetChannel(channel), sizeof(ChannelInfo)))
+                << "channel " << channel;
+        }
+        for (int32_t s = 0; s < kMaxVertexStreams; ++s)
+        {
+            EXPECT_EQ(copied.GetStream(s).channelMask, resized.GetStream(s).channelMask) << "stream " << s;
+            EXPECT_EQ(copied.GetStream(s).offset, resized.GetStream(s).offset) << "stream " << s;
+            EXPECT_EQ(copied.GetStream(s).stride, resized.GetStream(s).stride) << "stream " << s;
+        }
+    }
+}
+
 TEST(VertexDataTest, ALayoutPastTheSizeLimitIsRefusedAndLeavesTheDataEmpty)
 {
     // 2^31 - 1 bytes hold at most 76695844 vertices of 28 bytes.
