@@ -21,7 +21,7 @@
 // draw is still serial. These quads pass 32,000 indices: two draws.
 //
 // Timed inside one draw (loaded machine): the first walk about 21 us, each
-// schedule 2 to 7 us, and 9 to 25 us from a schedule to a worker's first job,
+// schedule 1 to 10 us, and 9 to 25 us from a schedule to a worker's first job,
 // so the main thread runs half the jobs (a job of 256 sprites: 5 to 7 us on
 // the main thread, 7 to 9 us on a worker). The walk is bound by the node and
 // data lines, not its instructions: a third fewer (and a fifth fewer in the
