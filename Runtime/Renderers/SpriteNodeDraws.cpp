@@ -81,18 +81,14 @@ constexpr uint32_t kDataPrefetchDistance = 16;
 [[gnu::always_inline]] inline void PrefetchSpriteNodes(const RenderNode* nodes, const BatchEntry* entries, uint32_t entry, uint32_t end,
                                                        bool withMatrix)
 {
-    if (entry + kNodePrefetchDistance < end)
-    {
-        const RenderNode& ahead = nodes[entries[entry + kNodePrefetchDistance].nodeIndex];
-        __builtin_prefetch(&ahead.perClassData);
-        if (withMatrix)
-            __builtin_prefetch(&ahead.worldMatrix);
-    }
-    if (entry + kDataPrefetchDistance < end)
-    {
-        if (const void* data = nodes[entries[entry + kDataPrefetchDistance].nodeIndex].perClassData)
-            __builtin_prefetch(data);
-    }
+    // Clamped to the last entry rather than tested: the walk is short of
+    // instructions, not of fetches (a fetch of a null data pointer is none).
+    const uint32_t last = end - 1;
+    const RenderNode& ahead = nodes[entries[std::min(entry + kNodePrefetchDistance, last)].nodeIndex];
+    __builtin_prefetch(&ahead.perClassData);
+    if (withMatrix)
+        __builtin_prefetch(&ahead.worldMatrix);
+    __builtin_prefetch(nodes[entries[std::min(entry + kDataPrefetchDistance, last)].nodeIndex].perClassData);
 }
 
 // Runs of sprites share their tint: converted once per change.
@@ -251,24 +247,32 @@ namespace
 // sprite of the following draw. Copying fills the blocks with what the jobs
 // read and takes the references; otherwise only the entry ranges are kept.
 // What closes a draw and a block is the same either way.
-SpriteBatchJobData* BuildSpriteDraw(const RenderNode* nodes, const BatchDrawRecord& record, uint32_t& next, uint32_t layout, bool copyNodes,
+// One walk per path: the direct one runs on the draw's critical path, and
+// need not test the path sprite after sprite.
+template <bool copyNodes>
+SpriteBatchJobData* BuildSpriteDraw(const RenderNode* nodes, const BatchDrawRecord& record, uint32_t& next, uint32_t layout,
                                     SpriteBatchDrawInfo& info)
 {
     SpriteBatchJobData* data = NewSpriteBatchJobData(record.count - next, copyNodes);
     if (data == nullptr)
         return nullptr;
     data->layoutMask = layout;
-    if (!copyNodes)
+    if constexpr (!copyNodes)
     {
         data->nodes = nodes;
         data->entries = record.entries;
     }
     const uint32_t stride = GetSpriteLayoutStride(layout);
+    const BatchEntry* entries = record.entries;
+    const uint32_t count = record.count;
+    // A block's counts are the draw's since the block opened; a draw has
+    // sprites once it has a block.
     uint32_t blockCount = 0;
     bool blockOpen = false;
     uint32_t blockSprites = 0;
-    uint32_t blockVertices = 0;
-    uint32_t blockIndices = 0;
+    uint32_t blockFirstVertex = 0;
+    uint32_t blockFirstIndex = 0;
+    uint32_t blockEndEntry = 0;
     uint32_t drawVertices = 0;
     uint32_t drawIndices = 0;
     uint32_t drawSprites = 0;
@@ -277,10 +281,18 @@ SpriteBatchJobData* BuildSpriteDraw(const RenderNode* nodes, const BatchDrawReco
     uint32_t vertices = 0;
     uint32_t indices = 0;
     SpriteTintCache tints(data->linearSpace);
-    for (; next < record.count; ++next)
+    const auto closeBlock = [&]()
     {
-        PrefetchSpriteNodes(nodes, record.entries, next, record.count, copyNodes);
-        const RenderNode& node = nodes[record.entries[next].nodeIndex];
+        CloseSpriteBlock(*data, blockCount - 1, drawVertices - blockFirstVertex, drawIndices - blockFirstIndex, stride);
+        if constexpr (!copyNodes)
+            data->ranges[blockCount - 1].endEntry = blockEndEntry;
+        drawSprites += blockSprites;
+        blockOpen = false;
+    };
+    for (; next < count; ++next)
+    {
+        PrefetchSpriteNodes(nodes, entries, next, count, copyNodes);
+        const RenderNode& node = nodes[entries[next].nodeIndex];
         const SpriteNodeData* nodeData = SpriteData(node);
         if (nodeData == nullptr || nodeData->shared == nullptr)
             continue;
@@ -298,11 +310,11 @@ SpriteBatchJobData* BuildSpriteDraw(const RenderNode* nodes, const BatchDrawReco
         if (blockOpen && drawIndices + indices >= kSpriteBatchMaxIndices)
             break;
         // 16-bit indices cannot reach past this, block boundary or not.
-        if (drawSprites != 0 && drawVertices + vertices > kSpriteBatchMaxVertices)
+        if (blockCount != 0 && drawVertices + vertices > kSpriteBatchMaxVertices)
             break;
         if (!blockOpen)
         {
-            if (copyNodes)
+            if constexpr (copyNodes)
             {
                 data->blocks[blockCount].firstVertex = drawVertices;
                 data->blocks[blockCount].spriteCount = 0;
@@ -315,10 +327,10 @@ SpriteBatchJobData* BuildSpriteDraw(const RenderNode* nodes, const BatchDrawReco
             ++blockCount;
             blockOpen = true;
             blockSprites = 0;
-            blockVertices = 0;
-            blockIndices = 0;
+            blockFirstVertex = drawVertices;
+            blockFirstIndex = drawIndices;
         }
-        if (copyNodes)
+        if constexpr (copyNodes)
         {
             SpriteBatchBlock& block = data->blocks[blockCount - 1];
             block.shared[blockSprites] = lastShared;
@@ -327,21 +339,12 @@ SpriteBatchJobData* BuildSpriteDraw(const RenderNode* nodes, const BatchDrawReco
             block.spriteCount = blockSprites + 1;
             ++lastSharedRun;
         }
-        else
-        {
-            data->ranges[blockCount - 1].endEntry = next + 1;
-        }
+        blockEndEntry = next + 1;
         ++blockSprites;
-        blockVertices += vertices;
-        blockIndices += indices;
         drawVertices += vertices;
         drawIndices += indices;
-        ++drawSprites;
         if (blockSprites == kSpritesPerBlock)
-        {
-            CloseSpriteBlock(*data, blockCount - 1, blockVertices, blockIndices, stride);
-            blockOpen = false;
-        }
+            closeBlock();
         if (blockCount == kSpriteBatchBlocks)
         {
             ++next;
@@ -351,7 +354,7 @@ SpriteBatchJobData* BuildSpriteDraw(const RenderNode* nodes, const BatchDrawReco
     if (lastSharedRun != 0)
         lastShared->AddRef(lastSharedRun);
     if (blockOpen)
-        CloseSpriteBlock(*data, blockCount - 1, blockVertices, blockIndices, stride);
+        closeBlock();
     data->blockCount = blockCount;
     info = {drawSprites, blockCount, drawVertices, drawIndices};
     return data;
@@ -375,7 +378,9 @@ void DrawSpriteRenderNodesBatched(const RenderNode* nodes, const BatchDrawRecord
 
     uint32_t next = 0;
     SpriteBatchDrawInfo info = {};
-    SpriteBatchJobData* data = BuildSpriteDraw(nodes, record, next, layout, copyNodes, info);
+    SpriteBatchJobData* (*const build)(const RenderNode*, const BatchDrawRecord&, uint32_t&, uint32_t, SpriteBatchDrawInfo&) =
+        copyNodes ? &BuildSpriteDraw<true> : &BuildSpriteDraw<false>;
+    SpriteBatchJobData* data = build(nodes, record, next, layout, info);
     while (data != nullptr)
     {
         if (data->blockCount == 0)
@@ -383,7 +388,7 @@ void DrawSpriteRenderNodesBatched(const RenderNode* nodes, const BatchDrawRecord
             // The fence a draw's data always took, so that later ids stay.
             device.ReleaseGeometryJobFence(device.CreateGeometryJobFence());
             SpriteGeometryJobRelease(data);
-            data = next < record.count ? BuildSpriteDraw(nodes, record, next, layout, copyNodes, info) : nullptr;
+            data = next < record.count ? build(nodes, record, next, layout, info) : nullptr;
             continue;
         }
         data->set.fence = device.CreateGeometryJobFence();
@@ -394,7 +399,7 @@ void DrawSpriteRenderNodesBatched(const RenderNode* nodes, const BatchDrawRecord
                                               kPrimitiveTriangles, &chunk);
         // The next draw is split while the jobs of this one run.
         const SpriteBatchDrawInfo drawn = info;
-        data = next < record.count ? BuildSpriteDraw(nodes, record, next, layout, copyNodes, info) : nullptr;
+        data = next < record.count ? build(nodes, record, next, layout, info) : nullptr;
         device.SyncGeometryJob(fence);
         if (s_SpriteBatchObserver != nullptr)
             s_SpriteBatchObserver(drawn, s_SpriteBatchObserverData);
@@ -440,9 +445,17 @@ void WriteSpriteRangesFromNodes(const SpriteBatchJobData& data, uint32_t first, 
             const uint32_t color = tints.Get(nodeData->color);
             const SharedSpriteRenderData& shared = *nodeData->shared;
             const uint32_t vertexCount = static_cast<uint32_t>(shared.vertices.size());
-            WriteSpriteGeometry(vertices, indices, layoutMask, FlippedSpriteMatrix(node.worldMatrix, nodeData->flipX, nodeData->flipY),
-                                shared.vertices.data(), vertexCount, shared.indices.data(), static_cast<uint32_t>(shared.indices.size()),
-                                color, baseVertex);
+            // The writer reads only the matrix's top three rows: an unflipped
+            // sprite's world matrix is written with as it is, uncopied.
+            Matrix4x4f flipped;
+            const Matrix4x4f* matrix = &node.worldMatrix;
+            if (nodeData->flipX || nodeData->flipY)
+            {
+                flipped = FlippedSpriteMatrix(node.worldMatrix, nodeData->flipX, nodeData->flipY);
+                matrix = &flipped;
+            }
+            WriteSpriteGeometry(vertices, indices, layoutMask, *matrix, shared.vertices.data(), vertexCount, shared.indices.data(),
+                                static_cast<uint32_t>(shared.indices.size()), color, baseVertex);
             baseVertex += vertexCount;
         }
     }

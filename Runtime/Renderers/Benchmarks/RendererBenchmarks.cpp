@@ -20,6 +20,15 @@
 // the workers costs the main thread system calls), and the walk of the first
 // draw is still serial. These quads pass 32,000 indices: two draws.
 //
+// Timed inside one draw (loaded machine): the first walk about 21 us, each
+// schedule 1 to 10 us, and 9 to 25 us from a schedule to a worker's first job,
+// so the main thread runs half the jobs (a job of 256 sprites: 5 to 7 us on
+// the main thread, 7 to 9 us on a worker). The walk is bound by the node and
+// data lines, not its instructions: a third fewer (and a fifth fewer in the
+// jobs, whose unflipped sprites no longer copy their matrix) left it as it
+// was. A second draw's jobs cannot be scheduled before the first draw is
+// released: the dynamic geometry places a chunk where the last one ended.
+//
 // The mesh renderers share one mesh: a run of nodes of one mesh adds its
 // references in one step, so workers no longer take turns at its counts, and
 // each preparation job keeps what it writes node after node on cache lines
