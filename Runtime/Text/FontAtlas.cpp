@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <bitset>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -742,6 +743,23 @@ bool EnsureCharactersInAtlas(FontContent& content, const char16_t* text, int32_t
         --s_FontRebuildDepth;
         if (depth == 0)
             InvokeFontTextureRebuilt(font);
+    }
+    return true;
+}
+
+bool MarkAsciiCharactersInAtlas(FontContent& content, const std::bitset<128>& characters, int32_t size, int32_t style, float scale)
+{
+    if (!content.IsDynamic())
+        return true;
+    Font& font = *content.m_Owner;
+    if (FontAtlasTexture(font) == nullptr)
+        return false;
+    const int32_t frame = CurrentFrameCount();
+    // In code order: a missing space leaves every character unmarked.
+    for (uint32_t ch = 32; ch < 128; ++ch)
+    {
+        if (characters[ch] && !font.HasCharacterInTexture(ch, size, static_cast<uint32_t>(style), nullptr, scale, frame))
+            return false;
     }
     return true;
 }

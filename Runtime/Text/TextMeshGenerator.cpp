@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <bitset>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -34,6 +35,41 @@ int32_t FontSizeOf(const FontContent& font)
 bool IsOpening(const RichTextTag& tag)
 {
     return (tag.flags & RichTextTag::kClosing) == 0;
+}
+
+// The characters of an all-ASCII text; false at any beyond ASCII. A load,
+// an OR and a byte store a character rather than a lookup; the flags by the
+// low byte, which a byte register gives without a mask, four a turn.
+bool CollectAsciiCharacters(const char16_t* text, int32_t length, std::bitset<128>& characters)
+{
+    uint8_t seen[256] = {};
+    uint32_t any = 0;
+    int32_t i = 0;
+    for (; i + 4 <= length; i += 4)
+    {
+        const char16_t a = text[i];
+        const char16_t b = text[i + 1];
+        const char16_t c = text[i + 2];
+        const char16_t d = text[i + 3];
+        any |= static_cast<uint32_t>(a | b | c | d);
+        seen[static_cast<uint8_t>(a)] = 1;
+        seen[static_cast<uint8_t>(b)] = 1;
+        seen[static_cast<uint8_t>(c)] = 1;
+        seen[static_cast<uint8_t>(d)] = 1;
+    }
+    for (; i < length; ++i)
+    {
+        any |= text[i];
+        seen[static_cast<uint8_t>(text[i])] = 1;
+    }
+    if (any >= 128)
+        return false;
+    for (uint32_t ch = 32; ch < 128; ++ch)
+    {
+        if (seen[ch] != 0)
+            characters.set(ch);
+    }
+    return true;
 }
 
 // A space: a run of white space starting ends the line's content before it;
@@ -137,10 +173,19 @@ void TextMeshGenerator::Generate()
     // A texture rebuild calls scripts; nothing they destroy may go before the
     // layout has read the glyphs.
     const int32_t previous = SetDisallowImmediateDestruction(IsImmediateDestructionDisallowed() | kDisallowImmediateDestruction);
-    const char16_t space = u' ';
-    EnsureCharactersInAtlas(m_Font, &space, 1, m_BaseSize, m_Settings.fontStyle, nullptr, m_Settings.glyphScale);
-    EnsureCharactersInAtlas(m_Font, view.text, view.length, m_BaseSize, m_Settings.fontStyle, m_Settings.richText ? &m_Tags : nullptr,
-                            m_Settings.glyphScale);
+    // Without markup an ASCII text is asked for as the set of its characters
+    // and the space. The space is looked up first, so a missing one marks
+    // nothing that its own request could then keep through a rebuild.
+    std::bitset<128> ascii;
+    if ((!m_Settings.richText || m_Tags.empty()) && CollectAsciiCharacters(view.text, view.length, ascii))
+        ascii.set(kSpace);
+    if (ascii.none() || !MarkAsciiCharactersInAtlas(m_Font, ascii, m_BaseSize, m_Settings.fontStyle, m_Settings.glyphScale))
+    {
+        const char16_t space = u' ';
+        EnsureCharactersInAtlas(m_Font, &space, 1, m_BaseSize, m_Settings.fontStyle, nullptr, m_Settings.glyphScale);
+        EnsureCharactersInAtlas(m_Font, view.text, view.length, m_BaseSize, m_Settings.fontStyle, m_Settings.richText ? &m_Tags : nullptr,
+                                m_Settings.glyphScale);
+    }
     SetDisallowImmediateDestruction(previous);
 
     float spaceAdvance = 0.0f;
