@@ -719,18 +719,21 @@ int32_t TextMeshGenerator::LayoutPlainRun(int32_t index, float size, float ascen
     float kernedPens[kChunk];
     while (index < count)
     {
-        const int32_t chunkEnd = std::min(count, index + kChunk);
-        int32_t end = index;
+        // Counted from the chunk's start, which keeps the loop's text, count
+        // and position in registers rather than on the stack.
+        const UTF16Char* const chunk = text + index;
+        const int32_t chunkLength = std::min(count - index, kChunk);
+        int32_t at = 0;
         bool wraps = false;
-        for (; end < chunkEnd; ++end)
+        for (; at < chunkLength; ++at)
         {
-            const uint16_t ch = text[end];
+            const uint16_t ch = chunk[at];
             if (ch >= kRememberedGlyphs || ch == kTab || ch == kLineBreak)
                 break;
-            pens[end - index] = penX;
+            pens[at] = penX;
             if (ch == kSpace)
             {
-                AdvanceSpace(end, spaceAdvance, whiteSpaceCount, m_LineContentEnd, lineWidth, wordWidth, penX);
+                AdvanceSpace(index + at, spaceAdvance, whiteSpaceCount, m_LineContentEnd, lineWidth, wordWidth, penX);
                 continue;
             }
             // A glyph prepared before was laid out before: its error bits are in.
@@ -751,11 +754,11 @@ int32_t TextMeshGenerator::LayoutPlainRun(int32_t index, float size, float ascen
                 lineWidth += k;
                 wordWidth += k;
             }
-            kernedPens[end - index] = penX;
+            kernedPens[at] = penX;
             if (whiteSpaceCount > 0)
             {
                 whiteSpaceCount = 0;
-                m_WordStart = end;
+                m_WordStart = index + at;
                 m_WordStartX = penX;
             }
             if (penX + advance > wrapWidth) [[unlikely]]
@@ -765,6 +768,8 @@ int32_t TextMeshGenerator::LayoutPlainRun(int32_t index, float size, float ascen
             }
             advancePast(ch, advance);
         }
+        const int32_t end = index + at;
+        const int32_t chunkEnd = index + chunkLength;
         // The wrapping glyph's quad and triangles go in before the wrap.
         const int32_t written = wraps ? end + 1 : end;
         for (int32_t i = index; i < written; ++i)
