@@ -428,7 +428,11 @@ TEST_F(FontTest, AnAsciiSetIsMarkedOnlyUpToItsFirstMissingCharacter)
             set.set(static_cast<unsigned char>(*c));
         return TextRendering::MarkAsciiCharactersInAtlas(content, set, 0, 0, 1.0f);
     };
-    const auto marked = [&](char c) { return Find(font, static_cast<uint32_t>(c))->lastUsedInFrame != -1; };
+    const auto marked = [&](char c)
+    {
+        return std::any_of(content.m_CharacterTable.begin(), content.m_CharacterTable.end(),
+                           [c](const auto& info) { return info.index == static_cast<uint32_t>(c) && info.lastUsedInFrame != -1; });
+    };
     const size_t uploads = m_Device->uploads.size();
 
     EXPECT_TRUE(mark("ab\n")) << "characters below 32 are skipped";
