@@ -37,33 +37,27 @@ bool IsOpening(const RichTextTag& tag)
     return (tag.flags & RichTextTag::kClosing) == 0;
 }
 
-// The characters of an all-ASCII text; false at any beyond ASCII. A load,
-// an OR and a byte store a character rather than a lookup; the flags by the
-// low byte, which a byte register gives without a mask, four a turn.
+// The characters of an all-ASCII text; false at any beyond ASCII. The test
+// first, in a loop that vectorises; then a byte store a character by its low
+// byte rather than a lookup, four a turn.
 bool CollectAsciiCharacters(const char16_t* text, int32_t length, std::bitset<128>& characters)
 {
-    uint8_t seen[256] = {};
     uint32_t any = 0;
+    for (int32_t i = 0; i < length; ++i)
+        any |= text[i];
+    if (any >= 128)
+        return false;
+    uint8_t seen[256] = {};
     int32_t i = 0;
     for (; i + 4 <= length; i += 4)
     {
-        const char16_t a = text[i];
-        const char16_t b = text[i + 1];
-        const char16_t c = text[i + 2];
-        const char16_t d = text[i + 3];
-        any |= static_cast<uint32_t>(a | b | c | d);
-        seen[static_cast<uint8_t>(a)] = 1;
-        seen[static_cast<uint8_t>(b)] = 1;
-        seen[static_cast<uint8_t>(c)] = 1;
-        seen[static_cast<uint8_t>(d)] = 1;
+        seen[static_cast<uint8_t>(text[i])] = 1;
+        seen[static_cast<uint8_t>(text[i + 1])] = 1;
+        seen[static_cast<uint8_t>(text[i + 2])] = 1;
+        seen[static_cast<uint8_t>(text[i + 3])] = 1;
     }
     for (; i < length; ++i)
-    {
-        any |= text[i];
         seen[static_cast<uint8_t>(text[i])] = 1;
-    }
-    if (any >= 128)
-        return false;
     for (uint32_t ch = 32; ch < 128; ++ch)
     {
         if (seen[ch] != 0)
