@@ -754,14 +754,17 @@ bool MarkAsciiCharactersInAtlas(FontContent& content, const std::bitset<128>& ch
     Font& font = *content.m_Owner;
     if (FontAtlasTexture(font) == nullptr)
         return false;
-    const int32_t frame = CurrentFrameCount();
-    // In code order: a missing space leaves every character unmarked.
+    uint8_t list[128];
+    int32_t count = 0;
     for (uint32_t ch = 32; ch < 128; ++ch)
     {
-        if (characters[ch] && !font.HasCharacterInTexture(ch, size, static_cast<uint32_t>(style), nullptr, scale, frame))
-            return false;
+        if (characters[ch])
+            list[count++] = static_cast<uint8_t>(ch);
     }
-    return true;
+    // All or none: a text whose characters are not all there takes the
+    // request's own path, which marks in the text's order up to the first
+    // missing one, so a rebuild keeps what it kept before.
+    return font.MarkAllCharactersInTexture(list, count, size, static_cast<uint32_t>(style), scale, CurrentFrameCount());
 }
 
 void RefreshAllTextMeshes()

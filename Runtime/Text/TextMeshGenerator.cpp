@@ -168,8 +168,8 @@ void TextMeshGenerator::Generate()
     // layout has read the glyphs.
     const int32_t previous = SetDisallowImmediateDestruction(IsImmediateDestructionDisallowed() | kDisallowImmediateDestruction);
     // Without markup an ASCII text is asked for as the set of its characters
-    // and the space. The space is looked up first, so a missing one marks
-    // nothing that its own request could then keep through a rebuild.
+    // and the space, marked only when all are there; else the two requests
+    // mark and add them in the text's order, as a rebuild needs.
     std::bitset<128> ascii;
     if ((!m_Settings.richText || m_Tags.empty()) && CollectAsciiCharacters(view.text, view.length, ascii))
         ascii.set(kSpace);

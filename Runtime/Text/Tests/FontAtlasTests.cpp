@@ -414,7 +414,7 @@ TEST_F(FontTest, ACachedRequestUploadsNothing)
     EXPECT_EQ(font.GetContent().m_OccupiedCells.size(), cells);
 }
 
-TEST_F(FontTest, AnAsciiSetIsMarkedOnlyUpToItsFirstMissingCharacter)
+TEST_F(FontTest, AnAsciiSetIsMarkedOnlyWhenAllItsCharactersAreThere)
 {
     Font& font = MakeDynamicFont(16);
     FontContent& content = font.GetContent();
@@ -439,9 +439,9 @@ TEST_F(FontTest, AnAsciiSetIsMarkedOnlyUpToItsFirstMissingCharacter)
     EXPECT_TRUE(marked('a'));
     EXPECT_TRUE(marked('b'));
     EXPECT_FALSE(mark("bc"));
-    EXPECT_TRUE(marked('b'));
+    EXPECT_FALSE(marked('b')) << "nothing is marked when one is missing";
     EXPECT_FALSE(mark(" a")) << "the space is not cached";
-    EXPECT_FALSE(marked('a')) << "nothing after a missing character is marked";
+    EXPECT_FALSE(marked('a'));
     EXPECT_EQ(m_Device->uploads.size(), uploads) << "the query adds nothing";
     EXPECT_EQ(content.m_CharacterTable.size(), 2u);
 
