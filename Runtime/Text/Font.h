@@ -184,6 +184,9 @@ public:
     // The same over a text without markup, characters below 32 skipped: the
     // position of the first character not in the table, else the length.
     int32_t MarkCharactersInTexture(const char16_t* text, int32_t length, int32_t size, uint32_t style, float scale, int32_t frame);
+    // The same over a list of at most 128 characters, each 32 or above, all
+    // or none: nothing is marked unless every one is in the table.
+    bool MarkAllCharactersInTexture(const uint8_t* characters, int32_t count, int32_t size, uint32_t style, float scale, int32_t frame);
     void ApplyStaticFontOverrides(int32_t& size, uint32_t& style, int32_t* flags) const;
     void BuildCharacterLookup();
     // Opens the embedded font file and finds a missing ascent.
@@ -308,6 +311,22 @@ inline bool Font::HasCharacterInTexture(uint32_t ch, int32_t size, uint32_t styl
     if (info == nullptr)
         return false;
     const_cast<CharacterInfo*>(info)->lastUsedInFrame = frame;
+    return true;
+}
+
+inline bool Font::MarkAllCharactersInTexture(const uint8_t* characters, int32_t count, int32_t size, uint32_t style, float scale,
+                                             int32_t frame)
+{
+    CharacterInfo* found[128];
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const CharacterInfo* info = FindCharacter(MakeKey(characters[i], size, style, nullptr, scale));
+        if (info == nullptr)
+            return false;
+        found[i] = const_cast<CharacterInfo*>(info);
+    }
+    for (int32_t i = 0; i < count; ++i)
+        found[i]->lastUsedInFrame = frame;
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <bitset>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -744,6 +745,26 @@ bool EnsureCharactersInAtlas(FontContent& content, const char16_t* text, int32_t
             InvokeFontTextureRebuilt(font);
     }
     return true;
+}
+
+bool MarkAsciiCharactersInAtlas(FontContent& content, const std::bitset<128>& characters, int32_t size, int32_t style, float scale)
+{
+    if (!content.IsDynamic())
+        return true;
+    Font& font = *content.m_Owner;
+    if (FontAtlasTexture(font) == nullptr)
+        return false;
+    uint8_t list[128];
+    int32_t count = 0;
+    for (uint32_t ch = 32; ch < 128; ++ch)
+    {
+        if (characters[ch])
+            list[count++] = static_cast<uint8_t>(ch);
+    }
+    // All or none: a text whose characters are not all there takes the
+    // request's own path, which marks in the text's order up to the first
+    // missing one, so a rebuild keeps what it kept before.
+    return font.MarkAllCharactersInTexture(list, count, size, static_cast<uint32_t>(style), scale, CurrentFrameCount());
 }
 
 void RefreshAllTextMeshes()

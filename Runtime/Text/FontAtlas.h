@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 
 #include "Runtime/Geometry/Rectf.h"
@@ -22,6 +23,12 @@ class FontAtlasUploads;
 // in the atlas; always true for a font that is not dynamic.
 bool EnsureCharactersInAtlas(FontContent& content, const char16_t* text, int32_t length, int32_t size, int32_t style,
                              const RichTextTagList* tags, float scale);
+// The same for a set of ASCII characters (those below 32 skipped), marked as
+// used this frame only when every one is in the atlas: one lookup a
+// character rather than one a character of the text the set comes from.
+// False, marking nothing, when one is missing or there is no texture yet,
+// which EnsureCharactersInAtlas then handles.
+bool MarkAsciiCharactersInAtlas(FontContent& content, const std::bitset<128>& characters, int32_t size, int32_t style, float scale);
 // Rasterises, places, uploads and records one character; false when no block
 // has room. A search of the content's names, when given, finds its face;
 // uploads, when given, gathers the bitmap with its row's neighbours.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <bitset>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -34,6 +35,35 @@ int32_t FontSizeOf(const FontContent& font)
 bool IsOpening(const RichTextTag& tag)
 {
     return (tag.flags & RichTextTag::kClosing) == 0;
+}
+
+// The characters of an all-ASCII text; false at any beyond ASCII. The test
+// first, in a loop that vectorises; then a byte store a character by its low
+// byte rather than a lookup, four a turn.
+bool CollectAsciiCharacters(const char16_t* text, int32_t length, std::bitset<128>& characters)
+{
+    uint32_t any = 0;
+    for (int32_t i = 0; i < length; ++i)
+        any |= text[i];
+    if (any >= 128)
+        return false;
+    uint8_t seen[256] = {};
+    int32_t i = 0;
+    for (; i + 4 <= length; i += 4)
+    {
+        seen[static_cast<uint8_t>(text[i])] = 1;
+        seen[static_cast<uint8_t>(text[i + 1])] = 1;
+        seen[static_cast<uint8_t>(text[i + 2])] = 1;
+        seen[static_cast<uint8_t>(text[i + 3])] = 1;
+    }
+    for (; i < length; ++i)
+        seen[static_cast<uint8_t>(text[i])] = 1;
+    for (uint32_t ch = 32; ch < 128; ++ch)
+    {
+        if (seen[ch] != 0)
+            characters.set(ch);
+    }
+    return true;
 }
 
 // A space: a run of white space starting ends the line's content before it;
@@ -137,10 +167,19 @@ void TextMeshGenerator::Generate()
     // A texture rebuild calls scripts; nothing they destroy may go before the
     // layout has read the glyphs.
     const int32_t previous = SetDisallowImmediateDestruction(IsImmediateDestructionDisallowed() | kDisallowImmediateDestruction);
-    const char16_t space = u' ';
-    EnsureCharactersInAtlas(m_Font, &space, 1, m_BaseSize, m_Settings.fontStyle, nullptr, m_Settings.glyphScale);
-    EnsureCharactersInAtlas(m_Font, view.text, view.length, m_BaseSize, m_Settings.fontStyle, m_Settings.richText ? &m_Tags : nullptr,
-                            m_Settings.glyphScale);
+    // Without markup an ASCII text is asked for as the set of its characters
+    // and the space, marked only when all are there; else the two requests
+    // mark and add them in the text's order, as a rebuild needs.
+    std::bitset<128> ascii;
+    if ((!m_Settings.richText || m_Tags.empty()) && CollectAsciiCharacters(view.text, view.length, ascii))
+        ascii.set(kSpace);
+    if (ascii.none() || !MarkAsciiCharactersInAtlas(m_Font, ascii, m_BaseSize, m_Settings.fontStyle, m_Settings.glyphScale))
+    {
+        const char16_t space = u' ';
+        EnsureCharactersInAtlas(m_Font, &space, 1, m_BaseSize, m_Settings.fontStyle, nullptr, m_Settings.glyphScale);
+        EnsureCharactersInAtlas(m_Font, view.text, view.length, m_BaseSize, m_Settings.fontStyle, m_Settings.richText ? &m_Tags : nullptr,
+                                m_Settings.glyphScale);
+    }
     SetDisallowImmediateDestruction(previous);
 
     float spaceAdvance = 0.0f;
@@ -674,18 +713,21 @@ int32_t TextMeshGenerator::LayoutPlainRun(int32_t index, float size, float ascen
     float kernedPens[kChunk];
     while (index < count)
     {
-        const int32_t chunkEnd = std::min(count, index + kChunk);
-        int32_t end = index;
+        // Counted from the chunk's start, which keeps the loop's text, count
+        // and position in registers rather than on the stack.
+        const UTF16Char* const chunk = text + index;
+        const int32_t chunkLength = std::min(count - index, kChunk);
+        int32_t at = 0;
         bool wraps = false;
-        for (; end < chunkEnd; ++end)
+        for (; at < chunkLength; ++at)
         {
-            const uint16_t ch = text[end];
+            const uint16_t ch = chunk[at];
             if (ch >= kRememberedGlyphs || ch == kTab || ch == kLineBreak)
                 break;
-            pens[end - index] = penX;
+            pens[at] = penX;
             if (ch == kSpace)
             {
-                AdvanceSpace(end, spaceAdvance, whiteSpaceCount, m_LineContentEnd, lineWidth, wordWidth, penX);
+                AdvanceSpace(index + at, spaceAdvance, whiteSpaceCount, m_LineContentEnd, lineWidth, wordWidth, penX);
                 continue;
             }
             // A glyph prepared before was laid out before: its error bits are in.
@@ -706,11 +748,11 @@ int32_t TextMeshGenerator::LayoutPlainRun(int32_t index, float size, float ascen
                 lineWidth += k;
                 wordWidth += k;
             }
-            kernedPens[end - index] = penX;
+            kernedPens[at] = penX;
             if (whiteSpaceCount > 0)
             {
                 whiteSpaceCount = 0;
-                m_WordStart = end;
+                m_WordStart = index + at;
                 m_WordStartX = penX;
             }
             if (penX + advance > wrapWidth) [[unlikely]]
@@ -720,6 +762,8 @@ int32_t TextMeshGenerator::LayoutPlainRun(int32_t index, float size, float ascen
             }
             advancePast(ch, advance);
         }
+        const int32_t end = index + at;
+        const int32_t chunkEnd = index + chunkLength;
         // The wrapping glyph's quad and triangles go in before the wrap.
         const int32_t written = wraps ? end + 1 : end;
         for (int32_t i = index; i < written; ++i)

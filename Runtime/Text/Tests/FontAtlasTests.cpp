@@ -1,10 +1,11 @@
 // The dynamic atlas on a recording null device: block size and the first
 // cell, rotated wide glyphs, empty glyphs, growth and its area estimate,
-// cached requests and the width count.
+// cached requests, an ASCII set's marks and the width count.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bitset>
 #include <string>
 #include <utility>
 #include <vector>
@@ -411,6 +412,41 @@ TEST_F(FontTest, ACachedRequestUploadsNothing)
     ASSERT_TRUE(Ensure(font, u"abba"));
     EXPECT_EQ(m_Device->uploads.size(), uploads);
     EXPECT_EQ(font.GetContent().m_OccupiedCells.size(), cells);
+}
+
+TEST_F(FontTest, AnAsciiSetIsMarkedOnlyWhenAllItsCharactersAreThere)
+{
+    Font& font = MakeDynamicFont(16);
+    FontContent& content = font.GetContent();
+    ASSERT_TRUE(Ensure(font, u"ab"));
+    const auto mark = [&](const char* characters)
+    {
+        for (auto& info : content.m_CharacterTable)
+            info.lastUsedInFrame = -1;
+        std::bitset<128> set;
+        for (const char* c = characters; *c != 0; ++c)
+            set.set(static_cast<unsigned char>(*c));
+        return TextRendering::MarkAsciiCharactersInAtlas(content, set, 0, 0, 1.0f);
+    };
+    const auto marked = [&](char c)
+    {
+        return std::any_of(content.m_CharacterTable.begin(), content.m_CharacterTable.end(),
+                           [c](const auto& info) { return info.index == static_cast<uint32_t>(c) && info.lastUsedInFrame != -1; });
+    };
+    const size_t uploads = m_Device->uploads.size();
+
+    EXPECT_TRUE(mark("ab\n")) << "characters below 32 are skipped";
+    EXPECT_TRUE(marked('a'));
+    EXPECT_TRUE(marked('b'));
+    EXPECT_FALSE(mark("bc"));
+    EXPECT_FALSE(marked('b')) << "nothing is marked when one is missing";
+    EXPECT_FALSE(mark(" a")) << "the space is not cached";
+    EXPECT_FALSE(marked('a'));
+    EXPECT_EQ(m_Device->uploads.size(), uploads) << "the query adds nothing";
+    EXPECT_EQ(content.m_CharacterTable.size(), 2u);
+
+    Font& fixed = MakeStaticFont(16);
+    EXPECT_TRUE(TextRendering::MarkAsciiCharactersInAtlas(fixed.GetContent(), std::bitset<128>().set('z'), 0, 0, 1.0f));
 }
 
 TEST_F(FontTest, CharactersWithinAWidth)
