@@ -115,9 +115,7 @@ struct RenderNode
     uint32_t propertySheetHash;
     uint32_t propertySheetLayoutHash;
     float lodFade;
-    Matrix4x4f previousWorldMatrix;
     AABB worldBounds;
-    AABB localBounds;
     int32_t transformType;
     int32_t rendererInstanceID;
     RendererDataBlock data;
@@ -136,6 +134,10 @@ struct RenderNode
     RenderNodeSingleDraw customSingleDraw;
     RenderNodeCleanup cleanup;
     class BaseRenderer* renderer;
+    // Read by motion vectors and few others: kept past what the lists and
+    // draws read, so that a node's hot fields share fewer cache lines.
+    Matrix4x4f previousWorldMatrix;
+    AABB localBounds;
 
     // Clears the probe usages and points at no proxy volume or anchor probe.
     static void ResetLighting(RenderNode& node);
