@@ -29,13 +29,16 @@ WillRenderCallbackArray& WillRenderArray(int32_t type)
         &callbacks.willRenderType8, &callbacks.willRenderType9};
     return *arrays[type];
 }
+} // namespace
 
 void ReleaseNodeMaterials(RenderNodeMaterial* materials, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i)
-        materials[i].sharedData->Release();
+    {
+        if (materials[i].heldByQueue == 0)
+            materials[i].sharedData->Release();
+    }
 }
-} // namespace
 
 WillRenderCallbackArray& GetWillRenderCallbacks(int32_t type)
 {
@@ -244,6 +247,7 @@ bool AcquireDefaultMaterialEntry(RenderNodeMaterial& entry)
     Material* fallback = GetDefaultMaterial();
     entry.sharedData = fallback != nullptr ? fallback->AcquireSharedMaterialData() : nullptr;
     entry.renderQueue = -1;
+    entry.heldByQueue = 0;
     return entry.sharedData != nullptr;
 }
 } // namespace
@@ -263,6 +267,7 @@ bool BaseRenderer::FillNodeMaterials(BaseRenderer& renderer, PageAllocatorChunk&
         {
             entry.sharedData = material->AcquireSharedMaterialData();
             entry.renderQueue = material->GetCustomRenderQueue();
+            entry.heldByQueue = 0;
         }
         if (material == nullptr || entry.sharedData == nullptr)
         {
@@ -295,13 +300,29 @@ Material* NodeMaterialLookups::Find(InstanceID id)
 {
     if (id == 0)
         return nullptr;
-    const uint32_t slot = (uint32_t(id) * 2654435761u) >> 27;
+    const uint32_t slot = SlotOf(id);
     if (m_IDs[slot] != id)
     {
         m_IDs[slot] = id;
         m_Materials[slot] = LookUpMaterial(id);
+        m_Shared[slot] = nullptr;
     }
     return m_Materials[slot];
+}
+
+SharedMaterialData* NodeMaterialLookups::AcquireHeld(InstanceID id, Material& material)
+{
+    if (m_Held == nullptr)
+        return nullptr;
+    // Find has just filled the ID's slot.
+    SharedMaterialData*& shared = m_Shared[SlotOf(id)];
+    if (shared == nullptr)
+    {
+        shared = material.TryAcquireSharedMaterialData();
+        if (shared != nullptr)
+            m_Held->push_back(shared);
+    }
+    return shared;
 }
 
 NodeMaterialsResult FillNodeMaterialsInJob(BaseRenderer& renderer, PageAllocatorChunk& chunk, RenderNode& node,
@@ -315,9 +336,16 @@ NodeMaterialsResult FillNodeMaterialsInJob(BaseRenderer& renderer, PageAllocator
         RenderNodeMaterial& entry = node.materials[i];
         const InstanceID id = renderer.GetMaterial(i);
         Material* material = lookups != nullptr ? lookups->Find(id) : LookUpMaterial(id);
+        entry.heldByQueue = 0;
         if (material != nullptr)
         {
-            entry.sharedData = material->TryAcquireSharedMaterialData();
+            if (lookups != nullptr && lookups->HoldsReferences())
+            {
+                entry.sharedData = lookups->AcquireHeld(id, *material);
+                entry.heldByQueue = 1;
+            }
+            else
+                entry.sharedData = material->TryAcquireSharedMaterialData();
             entry.renderQueue = material->GetCustomRenderQueue();
         }
         else if (id == 0)

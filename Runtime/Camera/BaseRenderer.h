@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Camera/Lights/LightProbeInterpolation.h"
 #include "Runtime/Geometry/AABB.h"
@@ -58,11 +59,14 @@ struct RenderNodeFillRequest
     PageAllocatorChunk* chunk;
 };
 
-// One material of a node: the shared data with one reference the node owns.
+// One material of a node: the shared data with one reference that the node
+// owns, or, filled in a job, that the job took once for all its nodes and
+// handed to the queue (released with the queue's nodes, so as long).
 struct RenderNodeMaterial
 {
     SharedMaterialData* sharedData;
     int32_t renderQueue;
+    uint32_t heldByQueue = 0;
 };
 static_assert(sizeof(RenderNodeMaterial) == 16);
 
@@ -111,9 +115,7 @@ struct RenderNode
     uint32_t propertySheetHash;
     uint32_t propertySheetLayoutHash;
     float lodFade;
-    Matrix4x4f previousWorldMatrix;
     AABB worldBounds;
-    AABB localBounds;
     int32_t transformType;
     int32_t rendererInstanceID;
     RendererDataBlock data;
@@ -132,6 +134,10 @@ struct RenderNode
     RenderNodeSingleDraw customSingleDraw;
     RenderNodeCleanup cleanup;
     class BaseRenderer* renderer;
+    // Read by motion vectors and few others: kept past what the lists and
+    // draws read, so that a node's hot fields share fewer cache lines.
+    Matrix4x4f previousWorldMatrix;
+    AABB localBounds;
 
     // Clears the probe usages and points at no proxy volume or anchor probe.
     static void ResetLighting(RenderNode& node);
@@ -247,17 +253,31 @@ enum NodeMaterialsResult
 // renderers sharing a material resolve it once per job rather than once per
 // node; direct-mapped, a collision only looks up again. Local to a job: an
 // object can only be destroyed between the frame's fills.
+// Given a list to hold them, the lookups also take each material's shared
+// data reference once for the job's nodes (an atomic operation a material,
+// not a node): the list owns them and the queue releases them with its nodes.
 class NodeMaterialLookups
 {
 public:
+    explicit NodeMaterialLookups(dynamic_array<SharedMaterialData*>* held = nullptr) : m_Held(held) {}
     // The material of the ID, null when it names none.
     Material* Find(InstanceID id);
+    // The shared data of the ID's material with a reference the held list
+    // owns; null when it names none or its data is not ready. Without a held
+    // list, null: the node takes its own.
+    SharedMaterialData* AcquireHeld(InstanceID id, Material& material);
+    bool HoldsReferences() const { return m_Held != nullptr; }
 
 private:
     static constexpr uint32_t kSlots = 32;
+    static uint32_t SlotOf(InstanceID id) { return (uint32_t(id) * 2654435761u) >> 27; }
     InstanceID m_IDs[kSlots] = {};
     Material* m_Materials[kSlots] = {};
+    SharedMaterialData* m_Shared[kSlots] = {};
+    dynamic_array<SharedMaterialData*>* m_Held;
 };
+// Drops the references the node entries own (not those the queue holds).
+void ReleaseNodeMaterials(RenderNodeMaterial* materials, int32_t count);
 NodeMaterialsResult FillNodeMaterialsInJob(BaseRenderer& renderer, PageAllocatorChunk& chunk, RenderNode& node,
                                            NodeMaterialLookups* lookups = nullptr);
 

@@ -58,6 +58,8 @@ struct alignas(kJobCacheLine) RenderNodeJobState
     // Takes its first page on first use.
     alignas(PageAllocatorChunk) unsigned char chunk[sizeof(PageAllocatorChunk)];
     dynamic_array<RenderNodeDeferredPosition> deferred;
+    // The material references the job's lookups took for its nodes.
+    dynamic_array<SharedMaterialData*> heldMaterials;
 };
 
 struct RenderNodeJobHeader
@@ -172,7 +174,7 @@ void FillNodesJob(void* userData, unsigned blockIndex)
     uint32_t listStart = 0;
     const uint32_t first = block.startIndex;
     const uint32_t last = block.startIndex + block.rangeSize;
-    NodeMaterialLookups lookups;
+    NodeMaterialLookups lookups(&header.jobs[blockIndex].heldMaterials);
     context.materialLookups = &lookups;
     // New slots are not cleared first: every fill writes the whole node
     // (the base fill clears what a class fill may leave), and a slot no fill
@@ -229,7 +231,8 @@ void CombineNodesJob(void* userData)
 }
 } // namespace
 
-RenderNodeQueue::RenderNodeQueue(MemoryLabel label) : m_Nodes(label), m_NodeData(label, "RenderNodeQueue"), m_Label(label)
+RenderNodeQueue::RenderNodeQueue(MemoryLabel label)
+    : m_Nodes(label), m_NodeData(label, "RenderNodeQueue"), m_HeldMaterials(label), m_Label(label)
 {
 }
 
@@ -315,6 +318,8 @@ bool RenderNodeQueue::CompleteJobs(RenderNodeJobHeader* header)
     for (int32_t b = 0; b < header->blockCount; ++b)
     {
         RenderNodeFillContext& context = header->jobs[b].context;
+        for (SharedMaterialData* material : header->jobs[b].heldMaterials)
+            queue.m_HeldMaterials.push_back(material);
         // Deferring again on the main thread would lose the node.
         dynamic_array<RenderNodeDeferredPosition> deferred(std::move(header->jobs[b].deferred));
         for (const RenderNodeDeferredPosition& pair : deferred)
@@ -370,9 +375,11 @@ void RenderNodeQueue::Clear()
             node.cleanup(*this, uint32_t(i));
         if (node.data.propertyOverrides != nullptr)
             node.data.propertyOverrides->Release();
-        for (int32_t m = 0; m < node.materialCount; ++m)
-            node.materials[m].sharedData->Release();
+        ReleaseNodeMaterials(node.materials, node.materialCount);
     }
+    for (SharedMaterialData* material : m_HeldMaterials)
+        material->Release();
+    m_HeldMaterials = dynamic_array<SharedMaterialData*>(m_Label);
     m_Nodes = dynamic_array<RenderNode>(m_Label);
     m_RendererNodeCount = 0;
     m_ProjectorNodeCount = 0;

@@ -110,6 +110,8 @@ private:
     friend struct RenderNodeQueueJobs;
     dynamic_array<RenderNode> m_Nodes;
     PageAllocator m_NodeData;
+    // The fill jobs' material references, which their nodes share.
+    dynamic_array<SharedMaterialData*> m_HeldMaterials;
     int32_t m_RendererNodeCount = 0;
     int32_t m_ProjectorNodeCount = 0;
     MemoryLabel m_Label;

@@ -579,8 +579,7 @@ bool Renderer::FillPreparedNodeMaterials(BaseRenderer& renderer, RenderNodeFillC
 void Renderer::DropNodeHoldings(RenderNode& node)
 {
     DropNodeSheet(node);
-    for (int32_t m = 0; m < node.materialCount; ++m)
-        node.materials[m].sharedData->Release();
+    ReleaseNodeMaterials(node.materials, node.materialCount);
     node.materialCount = 0;
 }
 

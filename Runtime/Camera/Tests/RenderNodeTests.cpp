@@ -15,6 +15,7 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/Camera/Tests/Common/StoredTestShaders.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Meshes/LODGroupManager.h"
@@ -295,6 +296,54 @@ TEST_F(RenderNodeTest, ANodeInALODGroupGetsItsGroupsFade)
     EXPECT_LT(fades[&fading], 0.0f);
     EXPECT_EQ(fades[&outside], 0.0f);
     queue.Clear();
+}
+
+// The fill jobs take one reference a material for all their nodes and hand it
+// to the queue: a material destroyed while its nodes are queued keeps its
+// shared data until the queue is cleared, whether all its nodes were filled
+// in jobs or some on the main thread with references of their own.
+TEST_F(RenderNodeTest, AMaterialDestroyedWhileItsNodesAreQueuedLastsUntilTheQueueIsCleared)
+{
+    std::vector<Object*> owned;
+    Shader* shader = MakeStoredTestShader("Held", {StoredSubShader({"ForwardBase"})}, owned);
+    CreateJobQueue("Korva Job System", "Worker Thread", 3);
+    for (const int32_t deferEvery : {0, 5})
+    {
+        ResetRendererSceneForTests();
+        m_Renderers.clear();
+        RegisterTestRendererFills({deferEvery, 0, {}});
+        Material* kept = Material::CreateMaterial(shader, 0);
+        Material* doomed = Material::CreateMaterial(shader, 0);
+        for (Material* material : {kept, doomed})
+            material->AcquireSharedMaterialData()->Release();
+        for (int i = 0; i < 300; ++i)
+            Add(kAhead, {kept->GetInstanceID(), doomed->GetInstanceID()});
+        const int32_t keptBefore = kept->GetSharedMaterialData()->GetRefCount();
+        const SharedMaterialData* doomedData = doomed->GetSharedMaterialData();
+        CullResults results;
+        Cull(results);
+        RenderNodeQueue queue;
+        ASSERT_TRUE(queue.Prepare(results, 0));
+        ASSERT_EQ(queue.size(), 300u);
+        int32_t held = 0;
+        for (size_t n = 0; n < queue.size(); ++n)
+        {
+            const RenderNode& node = queue.GetNode(n);
+            ASSERT_EQ(node.materialCount, 2);
+            EXPECT_EQ(node.materials[1].sharedData, doomedData);
+            held += int32_t(node.materials[1].heldByQueue);
+        }
+        EXPECT_EQ(held, deferEvery == 0 ? 300 : 240) << "nodes filled in jobs";
+        DestroySingleObject(doomed);
+        // Read through every node: freed data would fault under the sanitizer.
+        for (size_t n = 0; n < queue.size(); ++n)
+            EXPECT_GT(queue.GetNode(n).materials[1].sharedData->GetRefCount(), 0) << "node " << n << ", defer every " << deferEvery;
+        queue.Clear();
+        EXPECT_EQ(kept->GetSharedMaterialData()->GetRefCount(), keptBefore) << "defer every " << deferEvery;
+        DestroySingleObject(kept);
+    }
+    for (Object* object : owned)
+        DestroySingleObject(object);
 }
 
 void HoldSharedSceneJob(void* userData)
