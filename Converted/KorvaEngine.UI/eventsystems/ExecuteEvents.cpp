@@ -32,7 +32,8 @@ void* DispatchDelegate(TarvicClass* delegateClass, const TarvicMethodInfo* targe
 // ValidateEventData: the record as the class, else an argument error naming both types.
 void* DispatchValidated(void* data, TarvicClass* expected)
 {
-    if (data == nullptr || korva_api::IsInstance(data, expected))
+    // A record of exactly the class, the common case, needs no type walk.
+    if (data == nullptr || static_cast<TarvicObject*>(data)->klass == expected || korva_api::IsInstance(data, expected))
         return data;
     const std::string message =
         std::string("Invalid type: ") + static_cast<TarvicObject*>(data)->klass->name + " passed to event expecting " + expected->name;
@@ -97,11 +98,24 @@ void DispatchEventList(KorvaEngine_GameObject* go, DispatchList* results, Tarvic
     auto* found = reinterpret_cast<DispatchList*>(KorvaEngine_UI_ListPool_Shared_Get(records.componentsGet));
     KorvaEngine_GameObject_GetComponentsInternal(go, korva_api::TypeObjectOf(records.componentClass), false, false, true, false,
                                                  reinterpret_cast<System_Object*>(found), records.componentsOf);
+    // Both type tests answer for the class alone, so components of the class
+    // just tested (several handlers of one script) reuse its answers.
+    TarvicClass* tested = nullptr;
+    bool ofKind = false;
+    bool isBehaviour = false;
     for (int32_t i = 0; i < found->size; ++i)
     {
         TarvicObject* component = DispatchItems(found)[i];
-        bool send = korva_api::IsInstance(component, kind);
-        if (send && korva_api::IsInstance(component, records.behaviourClass))
+        if (component == nullptr)
+            continue;
+        if (component->klass != tested)
+        {
+            tested = component->klass;
+            ofKind = korva_api::IsInstance(component, kind);
+            isBehaviour = ofKind && korva_api::IsInstance(component, records.behaviourClass);
+        }
+        bool send = ofKind;
+        if (send && isBehaviour)
             send =
                 KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component), records.activeAndEnabled);
         if (send)
@@ -140,6 +154,9 @@ bool DispatchCanHandle(KorvaEngine_GameObject* go, TarvicClass* kind)
 
 // Execute: every handler of the target gets the event; a handler's failure
 // is logged and the next one runs. The count is read again at every step.
+// The list holds only what the search tested as of the kind and nobody else
+// reaches it while it is out of the pool, so each entry's conversion to the
+// kind holds without a second test.
 bool DispatchExecute(KorvaEngine_GameObject* target, void* eventData, void* functor, TarvicClass* kind, const TarvicMethodInfo* invoke)
 {
     auto* statics = DispatchReady();
@@ -149,13 +166,6 @@ bool DispatchExecute(KorvaEngine_GameObject* target, void* eventData, void* func
     for (int32_t i = 0; i < list->size; ++i)
     {
         TarvicObject* handler = DispatchItems(list)[i];
-        if (!korva_api::IsInstance(handler, kind))
-        {
-            const std::string message = std::string("Type ") + kind->name + " expected " + handler->klass->name + " received.";
-            KorvaEngine_DebugLog_LogException_Exception(
-                reinterpret_cast<System_Exception*>(tarvic::vm::Exception::GetInvalidCastException(message.c_str())), records.logException);
-            continue;
-        }
         try
         {
             if (functor == nullptr)
