@@ -98,8 +98,7 @@ ComponentSearchType ClassifyComponentSearchType(ScriptingObjectPtr systemType)
         if (s_Last.klass != type.klass || s_Last.manager != manager || s_Last.tablesStamp != stamp)
         {
             const bool isInterface = scripting_class_is_interface(type.klass);
-            s_Last = {type.klass, manager, stamp, isInterface,
-                      isInterface ? nullptr : manager->GetNativeTypeForScriptingClass(type.klass)};
+            s_Last = {type.klass, manager, stamp, isInterface, isInterface ? nullptr : manager->GetNativeTypeForScriptingClass(type.klass)};
         }
         type.nativeType = s_Last.nativeType;
         type.manager = manager;
