@@ -545,6 +545,20 @@ ScriptingObjectPtr FindComponentsOfType(const ComponentSearchRequest& request)
     return reinterpret_cast<ScriptingObjectPtr>(array);
 }
 
+size_t CollectComponentWrappers(const GameObject& gameObject, ScriptingObjectPtr* room, size_t capacity)
+{
+    const size_t count = gameObject.GetComponentCount();
+    if (count > capacity)
+        return count;
+    size_t written = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (Korva::Component* component = gameObject.GetComponentAtIndex(i))
+            room[written++] = ScriptingWrapperFor(component);
+    }
+    return written;
+}
+
 ScriptingObjectPtr FindComponentOfTypeFast(GameObject& gameObject, ScriptingObjectPtr systemType)
 {
     const ComponentSearchType type = ClassifyComponentSearchType(systemType);
