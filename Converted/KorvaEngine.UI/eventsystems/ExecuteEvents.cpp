@@ -4,9 +4,6 @@
 
 #include "Converted/KorvaEngine.UI/graphics/UICalls.h"
 #include "Converted/KorvaEngine/ApiSupport.h"
-#include "Runtime/GameObject/GameObject.h"
-#include "Runtime/ScriptObjects/ScriptObjects.h"
-#include "Runtime/Scripting/ScriptingLayer.h"
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/Image.h"
 #include "libtarvic/include/vm/EntryCall.h"
@@ -86,6 +83,7 @@ struct DispatchShared
     const TarvicMethodInfo* componentsGet;
     const TarvicMethodInfo* componentsRelease;
     const TarvicMethodInfo* componentsOf;
+    const TarvicMethodInfo* collectComponents;
     const TarvicMethodInfo* addHandler;
     const TarvicMethodInfo* logException;
     const TarvicMethodInfo* chainGet;
@@ -161,8 +159,8 @@ int32_t DispatchHandlersInRoom(KorvaEngine_GameObject* go, TarvicClass* kind, Di
     const DispatchShared& records = DispatchRecords();
     if (!DispatchTargetLive(go, records))
         return 0;
-    const size_t count = CollectComponentWrappers(
-        *static_cast<GameObject*>(GetCachedPtrFromScriptingWrapper(reinterpret_cast<ScriptingObjectPtr>(go))), room.data(), room.size());
+    const auto count = static_cast<size_t>(KorvaEngine_GameObject_Internal_CollectComponents(
+        go, reinterpret_cast<intptr_t>(room.data()), static_cast<int32_t>(room.size()), records.collectComponents));
     if (count > room.size())
         return -1;
     int32_t kept = 0;
@@ -326,6 +324,7 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_cctor)
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>));
     records.componentsOf = TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean,
                                                                                    System.Boolean, System.Boolean, System.Object));
+    records.collectComponents = TV_METHOD(KorvaEngine.GameObject::Internal_CollectComponents(System.IntPtr, System.Int32));
     records.addHandler = TV_METHOD(
         System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler));
     records.logException = TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception));
