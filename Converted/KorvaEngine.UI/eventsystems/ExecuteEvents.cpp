@@ -244,9 +244,9 @@ void DispatchCall(TarvicObject* handler, void* eventData, void* functor, const T
 // Execute: every handler of the target gets the event; a handler's failure
 // is logged and the next one runs. The handlers are gathered before any runs
 // and nobody else reaches them, so the count read again at every step is the
-// gathered one, and each entry's conversion to the kind, which the search
-// tested, holds without a second test. The room serves a game object of a
-// few components; a longer one takes a list from the handler list pool.
+// gathered one. The room serves a game object of a few components, whose
+// entries the search has just tested as of the kind; a longer one takes a
+// list from the handler list pool and tests each entry again before its call.
 bool DispatchExecute(KorvaEngine_GameObject* target, void* eventData, void* functor, TarvicClass* kind, const TarvicMethodInfo* invoke)
 {
     auto* statics = DispatchReady();
@@ -261,7 +261,17 @@ bool DispatchExecute(KorvaEngine_GameObject* target, void* eventData, void* func
     auto* list = DispatchListGet(statics, records);
     DispatchEventList(target, list, kind);
     for (int32_t i = 0; i < list->size; ++i)
-        DispatchCall(DispatchItems(list)[i], eventData, functor, invoke, records);
+    {
+        TarvicObject* handler = DispatchItems(list)[i];
+        if (!korva_api::IsInstance(handler, kind))
+        {
+            const std::string message = std::string("Type ") + kind->name + " expected " + handler->klass->name + " received.";
+            KorvaEngine_DebugLog_LogException_Exception(
+                reinterpret_cast<System_Exception*>(tarvic::vm::Exception::GetInvalidCastException(message.c_str())), records.logException);
+            continue;
+        }
+        DispatchCall(handler, eventData, functor, invoke, records);
+    }
     const int32_t count = list->size;
     DispatchListRelease(statics, records, list);
     return count > 0;
