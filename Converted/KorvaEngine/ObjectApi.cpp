@@ -24,6 +24,18 @@ using korva_api::CastTo;
 using korva_api::IsInstance;
 using korva_api::TypeObjectOf;
 
+// CompareEngineObjects, which every equality form answers by: two nulls are
+// equal, a handle is equal to null when its engine object is gone
+// (HasNativeObject), two handles only when they are the same. Inline, since
+// every null test of an engine object comes here.
+inline bool EngineObjectsEqual(const KorvaEngine_Object* lhs, const KorvaEngine_Object* rhs)
+{
+    if (lhs != nullptr && rhs != nullptr)
+        return lhs == rhs;
+    const KorvaEngine_Object* other = lhs != nullptr ? lhs : rhs;
+    return other == nullptr || other->m_CachedPtr == 0;
+}
+
 [[noreturn]] void ObjectApiRaiseArgument(System_String* message, TarvicClass* argumentClass, const TarvicMethodInfo* constructor)
 {
     TarvicObject* exception = tarvic::vm::Object::New(argumentClass);
@@ -53,42 +65,26 @@ TV_BODY(KorvaEngine_Object_HasNativeObject)
 
 TV_BODY(KorvaEngine_Object_CompareEngineObjects)
 {
-    TV_METHOD_INIT(KorvaEngine_Object_CompareEngineObjects);
     (void)method;
-    const TarvicMethodInfo* hasNative = TV_METHOD(KorvaEngine.Object::HasNativeObject());
-    const bool lhsNull = lhs == nullptr;
-    const bool rhsNull = rhs == nullptr;
-    if (lhsNull && rhsNull)
-        return true;
-    if (rhsNull)
-        return !KorvaEngine_Object_HasNativeObject(lhs, hasNative);
-    if (lhsNull)
-        return !KorvaEngine_Object_HasNativeObject(rhs, hasNative);
-    return lhs == rhs;
+    return EngineObjectsEqual(lhs, rhs);
 }
 
 TV_BODY(KorvaEngine_Object_op_Equality)
 {
-    TV_METHOD_INIT(KorvaEngine_Object_op_Equality);
     (void)method;
-    return KorvaEngine_Object_CompareEngineObjects(
-        x, y, TV_METHOD(KorvaEngine.Object::CompareEngineObjects(KorvaEngine.Object, KorvaEngine.Object)));
+    return EngineObjectsEqual(x, y);
 }
 
 TV_BODY(KorvaEngine_Object_op_Inequality)
 {
-    TV_METHOD_INIT(KorvaEngine_Object_op_Inequality);
     (void)method;
-    return !KorvaEngine_Object_CompareEngineObjects(
-        x, y, TV_METHOD(KorvaEngine.Object::CompareEngineObjects(KorvaEngine.Object, KorvaEngine.Object)));
+    return !EngineObjectsEqual(x, y);
 }
 
 TV_BODY(KorvaEngine_Object_op_Implicit)
 {
-    TV_METHOD_INIT(KorvaEngine_Object_op_Implicit);
     (void)method;
-    return !KorvaEngine_Object_CompareEngineObjects(
-        exists, nullptr, TV_METHOD(KorvaEngine.Object::CompareEngineObjects(KorvaEngine.Object, KorvaEngine.Object)));
+    return !EngineObjectsEqual(exists, nullptr);
 }
 
 TV_BODY(KorvaEngine_Object_Equals)

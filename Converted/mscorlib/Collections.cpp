@@ -230,10 +230,11 @@ template <typename E, typename L, typename C> void SortBy(L* self, C* comparison
 {
     if (comparison == nullptr)
         tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetArgumentNullException("comparison"));
-    const TarvicMethodInfo* invoke = tarvic::vm::Class::GetMethodFromName(comparisonClass, "Invoke", 2);
-    const TarvicMethodPointer entry = tarvic::vm::MetadataCache::GetObjectEntry(invoke);
+    // Most lists sorted per frame hold one item or none: nothing to look up.
     if (self->size < 2)
         return;
+    const TarvicMethodInfo* invoke = tarvic::vm::Class::GetMethodFromName(comparisonClass, "Invoke", 2);
+    const TarvicMethodPointer entry = tarvic::vm::MetadataCache::GetObjectEntry(invoke);
     E* items = Items<E>(self->items);
     for (int32_t i = 1; i < self->size; ++i)
     {

@@ -72,20 +72,44 @@ struct ComponentSearchType
     uint32_t tablesStamp = 0;
 };
 
+// The last classification made on this thread: dispatch and layout search
+// one game object after another for the same type, and the native type of a
+// class changes only with the manager's tables, whose stamp is part of the key.
+struct LastComponentSearchType
+{
+    ScriptingClassPtr klass = nullptr;
+    const ScriptingManager* manager = nullptr;
+    uint32_t tablesStamp = 0;
+    bool isInterface = false;
+    const ClassRecord* nativeType = nullptr;
+};
+
 // Native types are bound to classes only, so an interface is not looked up
 // among them.
 ComponentSearchType ClassifyComponentSearchType(ScriptingObjectPtr systemType)
 {
+    thread_local LastComponentSearchType s_Last;
     ComponentSearchType type;
     type.klass = scripting_class_from_system_type(systemType);
     const ScriptingManager* manager = GetScriptingManager();
-    const bool isInterface = type.klass != nullptr && scripting_class_is_interface(type.klass);
     if (type.klass != nullptr && manager != nullptr)
     {
-        type.nativeType = isInterface ? nullptr : manager->GetNativeTypeForScriptingClass(type.klass);
+        const uint32_t stamp = manager->GetNativeTypeTablesStamp();
+        if (s_Last.klass != type.klass || s_Last.manager != manager || s_Last.tablesStamp != stamp)
+        {
+            const bool isInterface = scripting_class_is_interface(type.klass);
+            s_Last = {type.klass, manager, stamp, isInterface, isInterface ? nullptr : manager->GetNativeTypeForScriptingClass(type.klass)};
+        }
+        type.nativeType = s_Last.nativeType;
         type.manager = manager;
-        type.tablesStamp = manager->GetNativeTypeTablesStamp();
+        type.tablesStamp = stamp;
+        if (type.nativeType != nullptr)
+            type.kind = kComponentSearchNativeType;
+        else if (s_Last.isInterface)
+            type.kind = kComponentSearchInterface;
+        return type;
     }
+    const bool isInterface = type.klass != nullptr && scripting_class_is_interface(type.klass);
     if (type.nativeType != nullptr)
         type.kind = kComponentSearchNativeType;
     else if (isInterface)
@@ -519,6 +543,20 @@ ScriptingObjectPtr FindComponentsOfType(const ComponentSearchRequest& request)
     for (int32_t i = 0; i < count; ++i)
         SetScriptingArrayObjectElement(array, i, ScriptingWrapperFor(matches[static_cast<size_t>(i)]));
     return reinterpret_cast<ScriptingObjectPtr>(array);
+}
+
+size_t CollectComponentWrappers(const GameObject& gameObject, ScriptingObjectPtr* room, size_t capacity)
+{
+    const size_t count = gameObject.GetComponentCount();
+    if (count > capacity)
+        return count;
+    size_t written = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (Korva::Component* component = gameObject.GetComponentAtIndex(i))
+            room[written++] = ScriptingWrapperFor(component);
+    }
+    return written;
 }
 
 ScriptingObjectPtr FindComponentOfTypeFast(GameObject& gameObject, ScriptingObjectPtr systemType)

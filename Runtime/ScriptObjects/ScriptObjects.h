@@ -7,6 +7,7 @@
 // script's request and the delayed invocations of script behaviours. Main
 // thread only; wrappers are bound under the object-creation lock.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Objects/Object.h"
@@ -75,6 +76,12 @@ struct ComponentSearchRequest
 // matches' wrappers, or null after filling the results list. Raises
 // ArgumentException "Type cannot be null." for a null search type.
 ScriptingObjectPtr FindComponentsOfType(const ComponentSearchRequest& request);
+// The wrappers of every component of this game object in component order, as
+// a search of type Component fills a list, written into the room; the number
+// written. When the components outnumber the capacity nothing is written and
+// their count comes back, so a caller with a little room takes the list road
+// for a longer one.
+size_t CollectComponentWrappers(const GameObject& gameObject, ScriptingObjectPtr* room, size_t capacity);
 // This game object's first component of the type, including inactive ones.
 ScriptingObjectPtr FindComponentOfTypeFast(GameObject& gameObject, ScriptingObjectPtr systemType);
 // An engine component class of that name first, else the script class of that

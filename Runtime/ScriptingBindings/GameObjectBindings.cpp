@@ -198,4 +198,13 @@ System_Array* GetComponentsInternal(KorvaEngine_GameObject* self, System_Type* t
                                                            .typedArray = static_cast<uint8_t>(useSearchTypeAsArrayReturnType != 0)});
     return list != nullptr ? nullptr : bindings::AsLayout<System_Array>(found);
 }
+
+// The dispatch of UI events asks for its handlers among these without a list.
+int32_t Internal_CollectComponents(KorvaEngine_GameObject* self, intptr_t room, int32_t capacity)
+{
+    ::GameObject& gameObject = bindings::ResolveNativeObject<::GameObject>(self);
+    const size_t count =
+        CollectComponentWrappers(gameObject, reinterpret_cast<ScriptingObjectPtr*>(room), capacity > 0 ? size_t(capacity) : 0);
+    return static_cast<int32_t>(count);
+}
 } // namespace korva::icalls::KorvaEngine::GameObject

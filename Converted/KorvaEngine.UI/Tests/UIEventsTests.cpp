@@ -361,6 +361,41 @@ TEST_F(UIEvents, EveryEnabledHandlerComponentReceivesTheEventInComponentOrder)
     EXPECT_TRUE(s_UIExceptions.empty());
 }
 
+// A game object of a few components is dispatched to from room on the stack,
+// one of many through the pooled lists: both give the same handlers in the
+// same order, and the long one's steady state makes no list either.
+TEST_F(UIEvents, FewAndManyComponentsGiveTheSameHandlersInComponentOrder)
+{
+    tarvic::vm::Runtime::ClassInit(EventSystemsClass("ExecuteEvents"));
+    auto* statics =
+        tarvic::codegen::StaticFieldsOf<KorvaEngine_EventSystems_ExecuteEvents_StaticFields>(EventSystemsClass("ExecuteEvents"));
+    for (const int probes : {3, 15, 16, 40})
+    {
+        GameObject& go = NewGameObject("Box");
+        std::string expected;
+        for (int i = 0; i < probes; ++i)
+        {
+            const std::string label = "p" + std::to_string(i);
+            MonoBehaviour* native = nullptr;
+            AddProbe(go, label.c_str(), &native);
+            if (i % 3 == 1)
+                native->SetEnabled(false);
+            else
+                expected += "OnPointerClick Box " + label + "\n";
+        }
+        EXPECT_TRUE(Click(WrapperOf(go), NewPointer())) << probes;
+        EXPECT_EQ(expected, TakeEvents()) << probes;
+        EXPECT_EQ(WrapperOf(go), KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IPointerClickHandler(WrapperOf(go), nullptr))
+            << probes;
+        auto* pool = reinterpret_cast<KorvaEngine_UI_ObjectPool_System_Object*>(statics->s_HandlerListPool);
+        const int32_t made = pool->m_CountAll;
+        EXPECT_TRUE(Click(WrapperOf(go), NewPointer())) << probes;
+        EXPECT_EQ(made, pool->m_CountAll) << probes;
+        EXPECT_EQ(expected, TakeEvents()) << probes;
+    }
+    EXPECT_TRUE(s_Log.empty());
+}
+
 TEST_F(UIEvents, AThrowingHandlerIsLoggedAndTheNextOneStillRuns)
 {
     GameObject& go = NewGameObject("Box");

@@ -11,9 +11,15 @@
 #include "libtarvic/include/vm/Runtime.h"
 #include "tarvic-program.h"
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
 namespace
 {
 using DispatchList = System_Collections_Generic_List_System_Object;
+
+constexpr size_t kDispatchComponentRoom = 16;
 
 TarvicObject** DispatchItems(DispatchList* list)
 {
@@ -30,13 +36,21 @@ void* DispatchDelegate(TarvicClass* delegateClass, const TarvicMethodInfo* targe
 }
 
 // ValidateEventData: the record as the class, else an argument error naming both types.
-void* DispatchValidated(void* data, TarvicClass* expected)
+[[gnu::noinline]] void* DispatchValidatedByTest(void* data, TarvicClass* expected)
 {
-    if (data == nullptr || korva_api::IsInstance(data, expected))
+    if (korva_api::IsInstance(data, expected))
         return data;
     const std::string message =
         std::string("Invalid type: ") + static_cast<TarvicObject*>(data)->klass->name + " passed to event expecting " + expected->name;
     tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetArgumentException("", message.c_str()));
+}
+
+// A record of exactly the class, the common case, needs no type test.
+inline void* DispatchValidated(void* data, TarvicClass* expected)
+{
+    if (data == nullptr || static_cast<TarvicObject*>(data)->klass == expected)
+        return data;
+    return DispatchValidatedByTest(data, expected);
 }
 
 bool DispatchIsNull(void* object, const TarvicMethodInfo* equality)
@@ -49,6 +63,16 @@ KorvaEngine_EventSystems_ExecuteEvents_StaticFields* DispatchStatics(TarvicClass
     return tarvic::codegen::StaticFieldsOf<KorvaEngine_EventSystems_ExecuteEvents_StaticFields>(klass);
 }
 
+// Whether components of a class implement a kind, and whether they are
+// behaviours (then only an active and enabled one receives events).
+struct DispatchAnswer
+{
+    TarvicClass* klass;
+    TarvicClass* kind;
+    bool ofKind;
+    bool isBehaviour;
+};
+
 // The records every dispatch calls, taken once by the class's
 // initialisation (they are metadata, not managed objects).
 struct DispatchShared
@@ -59,6 +83,7 @@ struct DispatchShared
     const TarvicMethodInfo* componentsGet;
     const TarvicMethodInfo* componentsRelease;
     const TarvicMethodInfo* componentsOf;
+    const TarvicMethodInfo* collectComponents;
     const TarvicMethodInfo* addHandler;
     const TarvicMethodInfo* logException;
     const TarvicMethodInfo* chainGet;
@@ -72,6 +97,8 @@ struct DispatchShared
     TarvicClass* behaviourClass;
     TarvicClass* componentClass;
     TarvicClass* executeEventsClass;
+    // Emptied by the class's initialisation: a new run has new classes.
+    std::array<DispatchAnswer, 64> answers;
 };
 
 DispatchShared& DispatchRecords()
@@ -80,9 +107,69 @@ DispatchShared& DispatchRecords()
     return records;
 }
 
+// Both type tests of a component answer for its class and the kind alone, so
+// each pair is tested once; a slot that two pairs share holds the later one.
+// Main thread only, like every dispatch.
+const DispatchAnswer& DispatchAnswerFor(TarvicObject* component, TarvicClass* kind)
+{
+    DispatchShared& records = DispatchRecords();
+    TarvicClass* klass = component->klass;
+    const uint64_t key =
+        (uint64_t(reinterpret_cast<uintptr_t>(klass)) ^ (uint64_t(reinterpret_cast<uintptr_t>(kind)) << 7)) * 0x9E3779B97F4A7C15ull;
+    DispatchAnswer& answer = records.answers[size_t(key >> 58) % records.answers.size()];
+    if (answer.klass != klass || answer.kind != kind)
+    {
+        const bool ofKind = korva_api::IsInstance(component, kind);
+        answer = {klass, kind, ofKind, ofKind && korva_api::IsInstance(component, records.behaviourClass)};
+    }
+    return answer;
+}
+
 KorvaEngine_EventSystems_ExecuteEvents_StaticFields* DispatchReady()
 {
     return DispatchStatics(DispatchRecords().executeEventsClass);
+}
+
+using DispatchRoom = std::array<TarvicObject*, kDispatchComponentRoom>;
+
+// ShouldSendToComponent.
+bool DispatchShouldSend(TarvicObject* component, TarvicClass* kind, const DispatchShared& records)
+{
+    if (component == nullptr)
+        return false;
+    const DispatchAnswer& answer = DispatchAnswerFor(component, kind);
+    if (!answer.ofKind)
+        return false;
+    return !answer.isBehaviour ||
+           KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component), records.activeAndEnabled);
+}
+
+bool DispatchTargetLive(KorvaEngine_GameObject* go, const DispatchShared& records)
+{
+    return !DispatchIsNull(go, records.equality) && KorvaEngine_GameObject_get_activeInHierarchy(go, records.activeInHierarchy);
+}
+
+// GetEventList for a game object of a few components: their wrappers are put
+// in room on the stack (which the collector scans), the same entries in the
+// same order as the pooled component list gets, and the handlers among them
+// are kept at the front. The handler count, or -1 for a game object with more
+// components than the room, which takes the lists.
+int32_t DispatchHandlersInRoom(KorvaEngine_GameObject* go, TarvicClass* kind, DispatchRoom& room)
+{
+    const DispatchShared& records = DispatchRecords();
+    if (!DispatchTargetLive(go, records))
+        return 0;
+    const auto count = static_cast<size_t>(KorvaEngine_GameObject_Internal_CollectComponents(
+        go, reinterpret_cast<intptr_t>(room.data()), static_cast<int32_t>(room.size()), records.collectComponents));
+    if (count > room.size())
+        return -1;
+    int32_t kept = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (DispatchShouldSend(room[i], kind, records))
+            room[size_t(kept++)] = room[i];
+    }
+    return kept;
 }
 
 // GetEventList: every active-and-enabled (or non-behaviour) component of the
@@ -92,7 +179,7 @@ void DispatchEventList(KorvaEngine_GameObject* go, DispatchList* results, Tarvic
     const DispatchShared& records = DispatchRecords();
     if (results == nullptr)
         tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetArgumentException("results", "Results array is null"));
-    if (DispatchIsNull(go, records.equality) || !KorvaEngine_GameObject_get_activeInHierarchy(go, records.activeInHierarchy))
+    if (!DispatchTargetLive(go, records))
         return;
     auto* found = reinterpret_cast<DispatchList*>(KorvaEngine_UI_ListPool_Shared_Get(records.componentsGet));
     KorvaEngine_GameObject_GetComponentsInternal(go, korva_api::TypeObjectOf(records.componentClass), false, false, true, false,
@@ -100,11 +187,7 @@ void DispatchEventList(KorvaEngine_GameObject* go, DispatchList* results, Tarvic
     for (int32_t i = 0; i < found->size; ++i)
     {
         TarvicObject* component = DispatchItems(found)[i];
-        bool send = korva_api::IsInstance(component, kind);
-        if (send && korva_api::IsInstance(component, records.behaviourClass))
-            send =
-                KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component), records.activeAndEnabled);
-        if (send)
+        if (DispatchShouldSend(component, kind, records))
             System_Collections_Generic_List_Shared_Add(results, reinterpret_cast<System_Object*>(component), records.addHandler);
     }
     KorvaEngine_UI_ListPool_Shared_Release(found, records.componentsRelease);
@@ -130,6 +213,9 @@ void DispatchListRelease(KorvaEngine_EventSystems_ExecuteEvents_StaticFields* st
 bool DispatchCanHandle(KorvaEngine_GameObject* go, TarvicClass* kind)
 {
     auto* statics = DispatchReady();
+    DispatchRoom room;
+    if (const int32_t handlers = DispatchHandlersInRoom(go, kind, room); handlers >= 0)
+        return handlers > 0;
     const DispatchShared& records = DispatchRecords();
     auto* list = DispatchListGet(statics, records);
     DispatchEventList(go, list, kind);
@@ -138,12 +224,40 @@ bool DispatchCanHandle(KorvaEngine_GameObject* go, TarvicClass* kind)
     return any;
 }
 
+// One handler's call; a failure is logged and the dispatch goes on.
+void DispatchCall(TarvicObject* handler, void* eventData, void* functor, const TarvicMethodInfo* invoke, const DispatchShared& records)
+{
+    try
+    {
+        if (functor == nullptr)
+            tarvic::vm::Exception::RaiseNullReferenceException();
+        KorvaEngine_EventSystems_EventFunction_Shared_Invoke(static_cast<KorvaEngine_EventSystems_EventFunction_System_Object*>(functor),
+                                                             reinterpret_cast<System_Object*>(handler),
+                                                             static_cast<KorvaEngine_EventSystems_BaseEventData*>(eventData), invoke);
+    }
+    catch (const TarvicExceptionWrapper& thrown)
+    {
+        KorvaEngine_DebugLog_LogException_Exception(reinterpret_cast<System_Exception*>(thrown.exception), records.logException);
+    }
+}
+
 // Execute: every handler of the target gets the event; a handler's failure
-// is logged and the next one runs. The count is read again at every step.
+// is logged and the next one runs. The handlers are gathered before any runs
+// and nobody else reaches them, so the count read again at every step is the
+// gathered one. The room serves a game object of a few components, whose
+// entries the search has just tested as of the kind; a longer one takes a
+// list from the handler list pool and tests each entry again before its call.
 bool DispatchExecute(KorvaEngine_GameObject* target, void* eventData, void* functor, TarvicClass* kind, const TarvicMethodInfo* invoke)
 {
     auto* statics = DispatchReady();
     const DispatchShared& records = DispatchRecords();
+    DispatchRoom room;
+    if (const int32_t handlers = DispatchHandlersInRoom(target, kind, room); handlers >= 0)
+    {
+        for (int32_t i = 0; i < handlers; ++i)
+            DispatchCall(room[size_t(i)], eventData, functor, invoke, records);
+        return handlers > 0;
+    }
     auto* list = DispatchListGet(statics, records);
     DispatchEventList(target, list, kind);
     for (int32_t i = 0; i < list->size; ++i)
@@ -156,18 +270,7 @@ bool DispatchExecute(KorvaEngine_GameObject* target, void* eventData, void* func
                 reinterpret_cast<System_Exception*>(tarvic::vm::Exception::GetInvalidCastException(message.c_str())), records.logException);
             continue;
         }
-        try
-        {
-            if (functor == nullptr)
-                tarvic::vm::Exception::RaiseNullReferenceException();
-            KorvaEngine_EventSystems_EventFunction_Shared_Invoke(
-                static_cast<KorvaEngine_EventSystems_EventFunction_System_Object*>(functor), reinterpret_cast<System_Object*>(handler),
-                static_cast<KorvaEngine_EventSystems_BaseEventData*>(eventData), invoke);
-        }
-        catch (const TarvicExceptionWrapper& thrown)
-        {
-            KorvaEngine_DebugLog_LogException_Exception(reinterpret_cast<System_Exception*>(thrown.exception), records.logException);
-        }
+        DispatchCall(handler, eventData, functor, invoke, records);
     }
     const int32_t count = list->size;
     DispatchListRelease(statics, records, list);
@@ -222,6 +325,7 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_cctor)
     auto* statics = tarvic::codegen::StaticFieldsOf<KorvaEngine_EventSystems_ExecuteEvents_StaticFields>(
         TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     DispatchShared& records = DispatchRecords();
+    records.answers = {};
     records.equality = TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object));
     records.activeInHierarchy = TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy());
     records.activeAndEnabled = TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled());
@@ -230,6 +334,7 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_cctor)
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>));
     records.componentsOf = TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean,
                                                                                    System.Boolean, System.Boolean, System.Object));
+    records.collectComponents = TV_METHOD(KorvaEngine.GameObject::Internal_CollectComponents(System.IntPtr, System.Int32));
     records.addHandler = TV_METHOD(
         System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler));
     records.logException = TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception));

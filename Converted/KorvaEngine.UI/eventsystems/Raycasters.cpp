@@ -202,6 +202,9 @@ TV_BODY(KorvaEngine_EventSystems_Physics2DRaycaster_Raycast)
         TV_METHOD(KorvaEngine.UI.ReflectionMethodsCache +
                   GetRayIntersectionAllCallback::Invoke(KorvaEngine.Ray, System.Single, System.Int32)));
     const uint32_t count = hits != nullptr ? tarvic::vm::Array::GetLength(hits) : 0;
+    // Most rays hit nothing: the camera's position is read only for a hit.
+    if (count == 0)
+        return;
     KorvaEngine_Transform* cameraTransform = KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(camera),
                                                                                  TV_METHOD(KorvaEngine.Component::get_transform()));
     const KorvaEngine_Vector3 cameraPosition =

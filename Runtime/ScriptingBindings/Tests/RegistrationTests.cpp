@@ -98,7 +98,7 @@ std::string Listed(const std::vector<std::string>& names)
 TEST(InternalCallRegistration, RegistersExactlyTheListedNamesOnceEachUnderTheirFullSignatures)
 {
     const std::vector<std::string> listed = ReadNameList();
-    ASSERT_EQ(541u, listed.size());
+    ASSERT_EQ(542u, listed.size());
     const std::set<std::string> expected(listed.begin(), listed.end());
     ASSERT_EQ(listed.size(), expected.size()) << "the list names each call once";
 
