@@ -4,6 +4,7 @@
 #include <bit>
 #include <bitset>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -102,7 +103,7 @@ int32_t TruncateToInt(float value)
 }
 
 TextMeshGenerator::TextMeshGenerator(const UTF16String& text, FontContent& font, const Settings& settings, dynamic_array<UIVertex>& output)
-    : m_Text(text, MemLabel::UTF16String), m_Font(font), m_Settings(settings), m_Output(output),
+    : m_Text(text), m_Font(font), m_Settings(settings), m_Output(output),
       m_BaseSize(TruncateToInt(
           std::floor(static_cast<float>(settings.fontSize != 0 ? settings.fontSize : FontSizeOf(font)) * settings.sizeMultiplier + 0.5f))),
       m_Formats(settings.color, m_BaseSize, settings.fontStyle)
@@ -217,12 +218,18 @@ void TextMeshGenerator::Generate()
         m_Count = kMaxCharacters;
     }
     const size_t entries = static_cast<size_t>(m_Count) + 1;
-    // Every entry is written as the layout passes its character.
-    m_CursorPositions.resize_for_overwrite(entries);
-    m_Corners.resize_uninitialized(entries);
+    // Every entry is written as the layout passes its character. The corners,
+    // cursors, advances and sizes share one allocation: the corners' array
+    // holds twice the entries, the others view its second half.
+    static_assert(sizeof(QuadCorners) == sizeof(Vector2f) + 2 * sizeof(float) && alignof(QuadCorners) >= alignof(Vector2f));
+    m_Corners.resize_uninitialized(entries * 2);
     m_CornersEnd = m_PositionsWritten = 0;
-    m_Advances.resize_uninitialized(entries);
-    m_Sizes.resize_uninitialized(entries);
+    std::byte* const views = reinterpret_cast<std::byte*>(m_Corners.data() + entries);
+    Vector2f* const cursors = reinterpret_cast<Vector2f*>(views);
+    float* const advances = reinterpret_cast<float*>(views + entries * sizeof(Vector2f));
+    m_CursorPositions.assign_external(cursors, cursors + entries);
+    m_Advances.assign_external(advances, advances + entries);
+    m_Sizes.assign_external(advances + entries, advances + entries * 2);
     // Most texts draw every character with the first material.
     m_Indices[0].reserve(static_cast<size_t>(m_Count) * 6);
     // A paragraph's lines in one allocation rather than four doublings.

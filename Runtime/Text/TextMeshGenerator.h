@@ -64,8 +64,10 @@ public:
     };
 
     // The output is the caller's, already sized; four vertices per character
-    // are written from its first vertex on.
+    // are written from its first vertex on. The text is read in place, not
+    // copied: it must outlive the generator.
     TextMeshGenerator(const UTF16String& text, FontContent& font, const Settings& settings, dynamic_array<UIVertex>& output);
+    TextMeshGenerator(UTF16String&& text, FontContent& font, const Settings& settings, dynamic_array<UIVertex>& output) = delete;
 
     // Markup, materials, glyph requests, the tab width and the array sizes.
     void Generate();
@@ -125,7 +127,7 @@ private:
     bool AlignmentShift(int32_t left, int32_t right, float& dx);
     void Move(int32_t first, int32_t end, float dx, float dy);
 
-    UTF16String m_Text;
+    const UTF16String& m_Text;
     FontContent& m_Font;
     Settings m_Settings;
     dynamic_array<UIVertex>& m_Output;
