@@ -24,6 +24,12 @@ using korva_api::CastTo;
 using korva_api::IsInstance;
 using korva_api::TypeObjectOf;
 
+// HasNativeObject of a handle that is not null.
+inline bool HandleHasNativeObject(const KorvaEngine_Object* handle)
+{
+    return handle->m_CachedPtr != 0;
+}
+
 // CompareEngineObjects, which every equality form answers by: two nulls are
 // equal, a handle is equal to null when its engine object is gone
 // (HasNativeObject), two handles only when they are the same. Inline, since
@@ -33,7 +39,7 @@ inline bool EngineObjectsEqual(const KorvaEngine_Object* lhs, const KorvaEngine_
     if (lhs != nullptr && rhs != nullptr)
         return lhs == rhs;
     const KorvaEngine_Object* other = lhs != nullptr ? lhs : rhs;
-    return other == nullptr || other->m_CachedPtr == 0;
+    return other == nullptr || !HandleHasNativeObject(other);
 }
 
 [[noreturn]] void ObjectApiRaiseArgument(System_String* message, TarvicClass* argumentClass, const TarvicMethodInfo* constructor)
@@ -60,7 +66,7 @@ TV_BODY(KorvaEngine_Object_HasNativeObject)
     (void)method;
     if (self == nullptr)
         tarvic::vm::Exception::RaiseNullReferenceException();
-    return self->m_CachedPtr != 0;
+    return HandleHasNativeObject(self);
 }
 
 TV_BODY(KorvaEngine_Object_CompareEngineObjects)

@@ -92,24 +92,25 @@ ComponentSearchType ClassifyComponentSearchType(ScriptingObjectPtr systemType)
     ComponentSearchType type;
     type.klass = scripting_class_from_system_type(systemType);
     const ScriptingManager* manager = GetScriptingManager();
+    bool isInterface = false;
     if (type.klass != nullptr && manager != nullptr)
     {
         const uint32_t stamp = manager->GetNativeTypeTablesStamp();
         if (s_Last.klass != type.klass || s_Last.manager != manager || s_Last.tablesStamp != stamp)
         {
-            const bool isInterface = scripting_class_is_interface(type.klass);
-            s_Last = {type.klass, manager, stamp, isInterface, isInterface ? nullptr : manager->GetNativeTypeForScriptingClass(type.klass)};
+            const bool lastIsInterface = scripting_class_is_interface(type.klass);
+            s_Last = {type.klass, manager, stamp, lastIsInterface,
+                      lastIsInterface ? nullptr : manager->GetNativeTypeForScriptingClass(type.klass)};
         }
+        isInterface = s_Last.isInterface;
         type.nativeType = s_Last.nativeType;
         type.manager = manager;
         type.tablesStamp = stamp;
-        if (type.nativeType != nullptr)
-            type.kind = kComponentSearchNativeType;
-        else if (s_Last.isInterface)
-            type.kind = kComponentSearchInterface;
-        return type;
     }
-    const bool isInterface = type.klass != nullptr && scripting_class_is_interface(type.klass);
+    else
+    {
+        isInterface = type.klass != nullptr && scripting_class_is_interface(type.klass);
+    }
     if (type.nativeType != nullptr)
         type.kind = kComponentSearchNativeType;
     else if (isInterface)

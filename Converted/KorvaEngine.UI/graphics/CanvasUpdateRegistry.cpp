@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Converted/KorvaEngine/ApiSupport.h"
+#include "Converted/KorvaEngine.UI/graphics/ListAccess.h"
 #include "Converted/KorvaEngine.UI/graphics/UICalls.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Exception.h"
@@ -25,9 +26,7 @@ using RegistryQueue = KorvaEngine_UI_Collections_IndexedSet_KorvaEngine_UI_ICanv
 // checks in a pass over many elements.
 System_Collections_Generic_List_KorvaEngine_UI_ICanvasElement* RegistryQueueList(void* queue)
 {
-    if (queue == nullptr || static_cast<RegistryQueue*>(queue)->m_List == nullptr)
-        tarvic::vm::Exception::RaiseNullReferenceException();
-    return static_cast<RegistryQueue*>(queue)->m_List;
+    return ui_graphics::CheckedList(ui_graphics::CheckedList(static_cast<RegistryQueue*>(queue))->m_List);
 }
 
 int32_t RegistryQueueCount(void* queue)
@@ -37,10 +36,7 @@ int32_t RegistryQueueCount(void* queue)
 
 System_Object* RegistryQueueItem(void* queue, int32_t index)
 {
-    auto* list = RegistryQueueList(queue);
-    if (uint32_t(index) >= uint32_t(list->size))
-        tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetArgumentOutOfRangeException("index"));
-    return reinterpret_cast<System_Object**>(tarvic::vm::Array::GetFirstElementAddress(list->items))[index];
+    return ui_graphics::CheckedListItem<System_Object*>(RegistryQueueList(queue), index);
 }
 
 bool RegistryIsNull(void* object, const TarvicMethodInfo* equality)

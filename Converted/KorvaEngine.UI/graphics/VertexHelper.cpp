@@ -3,6 +3,7 @@
 
 #include <type_traits>
 
+#include "Converted/KorvaEngine.UI/graphics/ListAccess.h"
 #include "Converted/KorvaEngine/ApiSupport.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Exception.h"
@@ -10,35 +11,24 @@
 
 namespace
 {
-constexpr int32_t kVertexHelperMaxVertices = 64999;
-
 // A field after Dispose is null: every use raises NullReferenceException.
-template <typename L> L* VertexList(L* list)
-{
-    if (list == nullptr)
-        tarvic::vm::Exception::RaiseNullReferenceException();
-    return list;
-}
+using ui_graphics::CheckedList;
+using ui_graphics::CheckedListItem;
+
+constexpr int32_t kVertexHelperMaxVertices = 64999;
 
 // List<T>.Clear of a list of values: nothing to release, the version moves.
 template <typename L> void VertexClear(L* list)
 {
-    VertexList(list)->size = 0;
+    CheckedList(list)->size = 0;
     ++list->version;
-}
-
-template <typename E, typename L> E& VertexItem(L* list, int32_t index)
-{
-    if (uint32_t(index) >= uint32_t(VertexList(list)->size))
-        tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetArgumentOutOfRangeException("index"));
-    return reinterpret_cast<E*>(tarvic::vm::Array::GetElementAddress(list->items, sizeof(E), 0))[index];
 }
 
 // List<T>.Add: with room left the item is written in place and the version
 // moves; a full list grows through Add itself.
 template <typename E, typename L, typename Add> void VertexAppend(L* list, E item, Add add, const TarvicMethodInfo* addMethod)
 {
-    VertexList(list);
+    CheckedList(list);
     TarvicArray* items = list->items;
     if (items == nullptr || uint32_t(list->size) >= tarvic::vm::Array::GetLength(items))
     {
@@ -141,35 +131,35 @@ TV_BODY(KorvaEngine_UI_VertexHelper_Clear)
 TV_BODY(KorvaEngine_UI_VertexHelper_get_currentVertCount)
 {
     (void)method;
-    return VertexList(self->m_Positions)->size;
+    return CheckedList(self->m_Positions)->size;
 }
 
 TV_BODY(KorvaEngine_UI_VertexHelper_get_currentIndexCount)
 {
     (void)method;
-    return VertexList(self->m_Indices)->size;
+    return CheckedList(self->m_Indices)->size;
 }
 
 TV_BODY(KorvaEngine_UI_VertexHelper_PopulateUIVertex)
 {
     (void)method;
-    vertex->position = VertexItem<KorvaEngine_Vector3>(self->m_Positions, i);
-    vertex->color = VertexItem<KorvaEngine_Color32>(self->m_Colors, i);
-    vertex->uv0 = VertexItem<KorvaEngine_Vector2>(self->m_Uv0S, i);
-    vertex->uv1 = VertexItem<KorvaEngine_Vector2>(self->m_Uv1S, i);
-    vertex->normal = VertexItem<KorvaEngine_Vector3>(self->m_Normals, i);
-    vertex->tangent = VertexItem<KorvaEngine_Vector4>(self->m_Tangents, i);
+    vertex->position = CheckedListItem<KorvaEngine_Vector3>(self->m_Positions, i);
+    vertex->color = CheckedListItem<KorvaEngine_Color32>(self->m_Colors, i);
+    vertex->uv0 = CheckedListItem<KorvaEngine_Vector2>(self->m_Uv0S, i);
+    vertex->uv1 = CheckedListItem<KorvaEngine_Vector2>(self->m_Uv1S, i);
+    vertex->normal = CheckedListItem<KorvaEngine_Vector3>(self->m_Normals, i);
+    vertex->tangent = CheckedListItem<KorvaEngine_Vector4>(self->m_Tangents, i);
 }
 
 TV_BODY(KorvaEngine_UI_VertexHelper_SetUIVertex)
 {
     (void)method;
-    VertexItem<KorvaEngine_Vector3>(self->m_Positions, i) = vertex.position;
-    VertexItem<KorvaEngine_Color32>(self->m_Colors, i) = vertex.color;
-    VertexItem<KorvaEngine_Vector2>(self->m_Uv0S, i) = vertex.uv0;
-    VertexItem<KorvaEngine_Vector2>(self->m_Uv1S, i) = vertex.uv1;
-    VertexItem<KorvaEngine_Vector3>(self->m_Normals, i) = vertex.normal;
-    VertexItem<KorvaEngine_Vector4>(self->m_Tangents, i) = vertex.tangent;
+    CheckedListItem<KorvaEngine_Vector3>(self->m_Positions, i) = vertex.position;
+    CheckedListItem<KorvaEngine_Color32>(self->m_Colors, i) = vertex.color;
+    CheckedListItem<KorvaEngine_Vector2>(self->m_Uv0S, i) = vertex.uv0;
+    CheckedListItem<KorvaEngine_Vector2>(self->m_Uv1S, i) = vertex.uv1;
+    CheckedListItem<KorvaEngine_Vector3>(self->m_Normals, i) = vertex.normal;
+    CheckedListItem<KorvaEngine_Vector4>(self->m_Tangents, i) = vertex.tangent;
 }
 
 // mesh.Clear(); if (m_Positions.Count >= 65000) throw new ArgumentException(...);
@@ -183,7 +173,7 @@ TV_BODY(KorvaEngine_UI_VertexHelper_FillMesh)
     if (mesh == nullptr)
         tarvic::vm::Exception::RaiseNullReferenceException();
     KorvaEngine_Mesh_Clear_0(mesh, TV_METHOD(KorvaEngine.Mesh::Clear()));
-    if (VertexList(self->m_Positions)->size > kVertexHelperMaxVertices)
+    if (CheckedList(self->m_Positions)->size > kVertexHelperMaxVertices)
         tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetArgumentException("", "Mesh can not have more than 65000 vertices"));
     KorvaEngine_Mesh_SetVertices(mesh, self->m_Positions,
                                  TV_METHOD(KorvaEngine.Mesh::SetVertices(System.Collections.Generic.List<KorvaEngine.Vector3>)));
@@ -284,7 +274,7 @@ TV_BODY(KorvaEngine_UI_VertexHelper_AddUIVertexQuad)
 {
     TV_METHOD_INIT(KorvaEngine_UI_VertexHelper_AddUIVertexQuad);
     (void)method;
-    const int32_t start = VertexList(self->m_Positions)->size;
+    const int32_t start = CheckedList(self->m_Positions)->size;
     if (verts == nullptr)
         tarvic::vm::Exception::RaiseNullReferenceException();
     const TarvicMethodInfo* addVert = TV_METHOD(KorvaEngine.UI.VertexHelper::AddVert(KorvaEngine.UIVertex));
@@ -315,7 +305,7 @@ TV_BODY(KorvaEngine_UI_VertexHelper_AddUIVertexStream)
     {
         const TarvicMethodInfo* add = TV_METHOD(System.Collections.Generic.List<System.Int32>::Add(System.Int32));
         for (int32_t i = 0; i < indices->size; ++i)
-            System_Collections_Generic_List_System_Int32_Add(VertexList(self->m_Indices), VertexItem<int32_t>(indices, i), add);
+            System_Collections_Generic_List_System_Int32_Add(CheckedList(self->m_Indices), CheckedListItem<int32_t>(indices, i), add);
     }
 }
 
