@@ -7,6 +7,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "Converted/KorvaEngine.UI/layout/LayoutRoom.h"
 #include "Converted/KorvaEngine/ApiSupport.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Exception.h"
@@ -53,6 +54,7 @@ struct GroupShared
     TarvicClass* childListClass = nullptr;
     const TarvicMethodInfo* childListClear = nullptr;
     const TarvicMethodInfo* childListAdd = nullptr;
+    ui_layout::LayoutRoomCalls room{};
 };
 
 GroupShared& G()
@@ -250,6 +252,8 @@ TV_BODY(KorvaEngine_UI_LayoutGroup_cctor)
     records.childListClass = TV_CLASS(System.Collections.Generic.List<KorvaEngine.RectTransform>);
     records.childListClear = TV_METHOD(System.Collections.Generic.List<KorvaEngine.RectTransform>::Clear());
     records.childListAdd = TV_METHOD(System.Collections.Generic.List<KorvaEngine.RectTransform>::Add(KorvaEngine.RectTransform));
+    records.room = {records.gameObjectOf, TV_METHOD(KorvaEngine.GameObject::Internal_CollectComponents(System.IntPtr, System.Int32)),
+                    TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()), TV_CLASS(KorvaEngine.Behaviour)};
 }
 
 TV_BODY(KorvaEngine_UI_LayoutGroup_get_padding)
@@ -303,7 +307,9 @@ TV_BODY(KorvaEngine_UI_LayoutGroup_CalculateLayoutInputHorizontal)
     GroupList* children = GroupChildren(self);
     System_Collections_Generic_List_Shared_Clear(children, G().childListClear);
     KorvaEngine_RectTransform* rect = GroupRect(self);
-    auto* ignorers = KorvaEngine_UI_ListPool_Shared_Get(G().componentsGet);
+    // A child of more components than the room asks through a pooled list.
+    ui_layout::LayoutRoom room;
+    GroupList* ignorers = nullptr;
     const int32_t count = KorvaEngine_Transform_get_childCount(reinterpret_cast<KorvaEngine_Transform*>(rect), G().childCount);
     for (int32_t i = 0; i < count; ++i)
     {
@@ -313,16 +319,25 @@ TV_BODY(KorvaEngine_UI_LayoutGroup_CalculateLayoutInputHorizontal)
                 KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(child), G().gameObjectOf),
                 G().activeInHierarchy))
             continue;
-        KorvaEngine_Component_GetComponents_Type_Object(reinterpret_cast<KorvaEngine_Component*>(child),
-                                                        korva_api::TypeObjectOf(G().ignorerClass),
-                                                        reinterpret_cast<System_Object*>(ignorers), G().componentsOf);
-        bool take = ignorers->size == 0;
-        for (int32_t j = 0; j < ignorers->size && !take; ++j)
-            take = !korva_api::CallVirtual<bool>(GroupListItem(ignorers, j), G().ignoreLayout);
+        int32_t found = ui_layout::LayoutCollect(child, G().ignorerClass, false, G().room, room);
+        const bool inList = found < 0;
+        if (inList)
+        {
+            if (ignorers == nullptr)
+                ignorers = KorvaEngine_UI_ListPool_Shared_Get(G().componentsGet);
+            KorvaEngine_Component_GetComponents_Type_Object(reinterpret_cast<KorvaEngine_Component*>(child),
+                                                            korva_api::TypeObjectOf(G().ignorerClass),
+                                                            reinterpret_cast<System_Object*>(ignorers), G().componentsOf);
+            found = ignorers->size;
+        }
+        bool take = found == 0;
+        for (int32_t j = 0; j < found && !take; ++j)
+            take = !korva_api::CallVirtual<bool>(inList ? GroupListItem(ignorers, j) : room[size_t(j)], G().ignoreLayout);
         if (take)
             System_Collections_Generic_List_Shared_Add(children, reinterpret_cast<System_Object*>(child), G().childListAdd);
     }
-    KorvaEngine_UI_ListPool_Shared_Release(ignorers, G().componentsRelease);
+    if (ignorers != nullptr)
+        KorvaEngine_UI_ListPool_Shared_Release(ignorers, G().componentsRelease);
 }
 
 TV_BODY(KorvaEngine_UI_LayoutGroup_get_minWidth)
