@@ -62,9 +62,10 @@ inline const LayoutClassAnswer& LayoutAnswerFor(TarvicObject* component, TarvicC
 // object with more components than the room, which the caller asks through a list.
 inline int32_t LayoutCollect(void* rect, TarvicClass* kind, bool strip, const LayoutRoomCalls& calls, LayoutRoom& room)
 {
-    KorvaEngine_GameObject* gameObject = KorvaEngine_Component_get_gameObject(static_cast<KorvaEngine_Component*>(rect), calls.gameObjectOf);
-    const int32_t count = KorvaEngine_GameObject_Internal_CollectComponents(gameObject, reinterpret_cast<intptr_t>(room.data()),
-                                                                            kLayoutRoom, calls.collect);
+    KorvaEngine_GameObject* gameObject =
+        KorvaEngine_Component_get_gameObject(static_cast<KorvaEngine_Component*>(rect), calls.gameObjectOf);
+    const int32_t count =
+        KorvaEngine_GameObject_Internal_CollectComponents(gameObject, reinterpret_cast<intptr_t>(room.data()), kLayoutRoom, calls.collect);
     if (count > kLayoutRoom)
         return -1;
     int32_t kept = 0;
