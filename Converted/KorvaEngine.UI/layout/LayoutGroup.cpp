@@ -314,12 +314,13 @@ TV_BODY(KorvaEngine_UI_LayoutGroup_CalculateLayoutInputHorizontal)
     for (int32_t i = 0; i < count; ++i)
     {
         auto* child = KorvaEngine_Transform_GetChild(reinterpret_cast<KorvaEngine_Transform*>(rect), i, G().childAt);
-        if (!korva_api::IsInstance(child, G().rectClass) ||
-            !KorvaEngine_GameObject_get_activeInHierarchy(
-                KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(child), G().gameObjectOf),
-                G().activeInHierarchy))
+        if (!korva_api::IsInstance(child, G().rectClass))
             continue;
-        int32_t found = ui_layout::LayoutCollect(child, G().ignorerClass, false, G().room, room);
+        KorvaEngine_GameObject* gameObject =
+            KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(child), G().gameObjectOf);
+        if (!KorvaEngine_GameObject_get_activeInHierarchy(gameObject, G().activeInHierarchy))
+            continue;
+        int32_t found = ui_layout::LayoutCollectOf(gameObject, G().ignorerClass, false, G().room, room);
         const bool inList = found < 0;
         if (inList)
         {

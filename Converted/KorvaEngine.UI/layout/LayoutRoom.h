@@ -56,14 +56,13 @@ inline const LayoutClassAnswer& LayoutAnswerFor(TarvicObject* component, TarvicC
     return answer;
 }
 
-// The live rect's components of the kind, in component order, into room;
+// The live game object's components of the kind, in component order, into room;
 // with strip, behaviours that are not active and enabled leave, as
 // StripDisabledBehavioursFromList takes them out. The count, or -1 for a game
 // object with more components than the room, which the caller asks through a list.
-inline int32_t LayoutCollect(void* rect, TarvicClass* kind, bool strip, const LayoutRoomCalls& calls, LayoutRoom& room)
+inline int32_t LayoutCollectOf(KorvaEngine_GameObject* gameObject, TarvicClass* kind, bool strip, const LayoutRoomCalls& calls,
+                               LayoutRoom& room)
 {
-    KorvaEngine_GameObject* gameObject =
-        KorvaEngine_Component_get_gameObject(static_cast<KorvaEngine_Component*>(rect), calls.gameObjectOf);
     const int32_t count =
         KorvaEngine_GameObject_Internal_CollectComponents(gameObject, reinterpret_cast<intptr_t>(room.data()), kLayoutRoom, calls.collect);
     if (count > kLayoutRoom)
@@ -83,5 +82,11 @@ inline int32_t LayoutCollect(void* rect, TarvicClass* kind, bool strip, const La
         room[size_t(kept++)] = component;
     }
     return kept;
+}
+// The same for the live rect's game object.
+inline int32_t LayoutCollect(void* rect, TarvicClass* kind, bool strip, const LayoutRoomCalls& calls, LayoutRoom& room)
+{
+    return LayoutCollectOf(KorvaEngine_Component_get_gameObject(static_cast<KorvaEngine_Component*>(rect), calls.gameObjectOf), kind, strip,
+                           calls, room);
 }
 } // namespace ui_layout
