@@ -373,6 +373,49 @@ TEST_F(UILayout, AVerticalGroupOnlyPlacesWhenItDoesNotControlHeights)
     EXPECT_EQ(Pass(), "");
 }
 
+// The asks gather a game object's components in room for 16; one of more
+// components is asked through a list, with the same answers: disabled
+// elements left out, the widest of equal priorities, an ignorer excluding.
+TEST_F(UILayout, AChildOfMoreComponentsThanTheRoomAnswersTheSame)
+{
+    const struct
+    {
+        const char* name;
+        int fillers;
+        bool ignored;
+        float totalPreferred;
+    } rows[] = {
+        {"a few components", 2, false, 120},
+        {"more components than the room", 17, false, 120},
+        {"more components than the room, one an ignorer", 17, true, 50},
+    };
+    TarvicClass* groupClass = ui_testing::UIClass("KorvaEngine.UI", "KorvaEngine.UI", "HorizontalLayoutGroup");
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        GameObject& holder = NewRect("group");
+        static_cast<UI::RectTransform&>(holder.GetTransform()).SetSizeDelta(Vector2f(300.0f, 100.0f));
+        auto* base = reinterpret_cast<KorvaEngine_UI_LayoutGroup*>(AddScript<KorvaEngine_UI_HorizontalLayoutGroup>(holder, groupClass));
+        AddElement(NewRect("narrow", &holder), "narrow", 50.0f);
+        GameObject& crowded = NewRect("crowded", &holder);
+        for (int i = 0; i < row.fillers; ++i)
+            AddElement(crowded, "filler", 10.0f);
+        MonoBehaviour* off = nullptr;
+        AddElement(crowded, "off", 500.0f, 0, &off);
+        off->SetEnabled(false);
+        AddElement(crowded, "wide", 70.0f);
+        if (row.ignored)
+            AddScript<UIFixtures_LayoutIgnorerProbe>(crowded, ProbeClass("LayoutIgnorerProbe"))->ignore = true;
+        TakeEvents();
+        KorvaEngine_UI_LayoutRebuilder_ForceRebuildLayoutImmediate(RectOf(holder), nullptr);
+        const std::string events = TakeEvents();
+        EXPECT_NE(events.find("wide input h\n"), std::string::npos) << events;
+        EXPECT_EQ(events.find("off"), std::string::npos) << events;
+        EXPECT_EQ(KorvaEngine_UI_LayoutUtility_GetPreferredWidth(RectOf(crowded), nullptr), 70.0f);
+        EXPECT_EQ(KorvaEngine_UI_LayoutGroup_get_preferredWidth(base, nullptr), row.totalPreferred);
+    }
+}
+
 TEST_F(UILayout, ALayoutElementOverridesAndTheFittersSizeTheirOwnRect)
 {
     GameObject& image = NewRect("image");

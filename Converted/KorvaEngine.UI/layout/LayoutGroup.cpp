@@ -7,6 +7,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "Converted/KorvaEngine.UI/layout/LayoutRoom.h"
 #include "Converted/KorvaEngine/ApiSupport.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Exception.h"
@@ -31,7 +32,14 @@ struct GroupShared
     const TarvicMethodInfo* ignoreLayout = nullptr;
     const TarvicMethodInfo* getRect = nullptr;
     const TarvicMethodInfo* getSizeDelta = nullptr;
-    const TarvicMethodInfo* placeAtEdge = nullptr;
+    const TarvicMethodInfo* getAnchorMin = nullptr;
+    const TarvicMethodInfo* setAnchorMin = nullptr;
+    const TarvicMethodInfo* getAnchorMax = nullptr;
+    const TarvicMethodInfo* setAnchorMax = nullptr;
+    const TarvicMethodInfo* getAnchored = nullptr;
+    const TarvicMethodInfo* setAnchored = nullptr;
+    const TarvicMethodInfo* setSizeDelta = nullptr;
+    const TarvicMethodInfo* getPivot = nullptr;
     const TarvicMethodInfo* getLeft = nullptr;
     const TarvicMethodInfo* getTop = nullptr;
     const TarvicMethodInfo* getHorizontal = nullptr;
@@ -46,6 +54,7 @@ struct GroupShared
     TarvicClass* childListClass = nullptr;
     const TarvicMethodInfo* childListClear = nullptr;
     const TarvicMethodInfo* childListAdd = nullptr;
+    ui_layout::LayoutRoomCalls room{};
 };
 
 GroupShared& G()
@@ -91,6 +100,63 @@ float GroupAlignment(KorvaEngine_UI_LayoutGroup* group, int32_t axis)
 {
     const int32_t alignment = static_cast<int32_t>(group->m_ChildAlignment);
     return axis == 0 ? static_cast<float>(alignment % 3) * 0.5f : static_cast<float>(alignment / 3) * 0.5f;
+}
+
+// A rect's setter stores a value within a few units in the last place of the
+// held one as no change, with no mark and no message; the value it holds
+// exactly is not written at all. The read raises for a destroyed rect as the
+// write would.
+bool GroupHolds(KorvaEngine_Vector2 held, KorvaEngine_Vector2 value)
+{
+    return held.x == value.x && held.y == value.y;
+}
+
+void GroupSetAnchorMin(KorvaEngine_RectTransform* rect, KorvaEngine_Vector2 value)
+{
+    if (!GroupHolds(KorvaEngine_RectTransform_get_anchorMin(rect, G().getAnchorMin), value))
+        KorvaEngine_RectTransform_set_anchorMin(rect, value, G().setAnchorMin);
+}
+
+void GroupSetAnchorMax(KorvaEngine_RectTransform* rect, KorvaEngine_Vector2 value)
+{
+    if (!GroupHolds(KorvaEngine_RectTransform_get_anchorMax(rect, G().getAnchorMax), value))
+        KorvaEngine_RectTransform_set_anchorMax(rect, value, G().setAnchorMax);
+}
+
+void GroupSetSizeDelta(KorvaEngine_RectTransform* rect, KorvaEngine_Vector2 value)
+{
+    if (!GroupHolds(KorvaEngine_RectTransform_get_sizeDelta(rect, G().getSizeDelta), value))
+        KorvaEngine_RectTransform_set_sizeDelta(rect, value, G().setSizeDelta);
+}
+
+KorvaEngine_Vector2 GroupWith(KorvaEngine_Vector2 value, int32_t axis, float component)
+{
+    (axis == 0 ? value.x : value.y) = component;
+    return value;
+}
+
+// SetInsetAndSizeFromParentEdge from the left (axis 0) or the top edge
+// (axis 1): the same reads and writes in the same order, each write left out
+// where the rect holds its value, since a setter may run listeners that
+// change what the next read sees.
+void GroupPlaceFromEdge(KorvaEngine_RectTransform* rect, int32_t axis, float inset, float size)
+{
+    const bool top = axis != 0;
+    const float anchor = top ? 1.0f : 0.0f;
+    const KorvaEngine_Vector2 anchorMin = KorvaEngine_RectTransform_get_anchorMin(rect, G().getAnchorMin);
+    if (!(GroupAxis(anchorMin, axis) == anchor))
+        KorvaEngine_RectTransform_set_anchorMin(rect, GroupWith(anchorMin, axis, anchor), G().setAnchorMin);
+    const KorvaEngine_Vector2 anchorMax = KorvaEngine_RectTransform_get_anchorMax(rect, G().getAnchorMax);
+    if (!(GroupAxis(anchorMax, axis) == anchor))
+        KorvaEngine_RectTransform_set_anchorMax(rect, GroupWith(anchorMax, axis, anchor), G().setAnchorMax);
+    const KorvaEngine_Vector2 sizeDelta = KorvaEngine_RectTransform_get_sizeDelta(rect, G().getSizeDelta);
+    if (!(GroupAxis(sizeDelta, axis) == size))
+        KorvaEngine_RectTransform_set_sizeDelta(rect, GroupWith(sizeDelta, axis, size), G().setSizeDelta);
+    const float pivot = GroupAxis(KorvaEngine_RectTransform_get_pivot(rect, G().getPivot), axis);
+    const float position = top ? -inset - size * (1.0f - pivot) : pivot * size + inset;
+    const KorvaEngine_Vector2 anchored = KorvaEngine_RectTransform_get_anchoredPosition(rect, G().getAnchored);
+    if (!(GroupAxis(anchored, axis) == position))
+        KorvaEngine_RectTransform_set_anchoredPosition(rect, GroupWith(anchored, axis, position), G().setAnchored);
 }
 
 GroupList* GroupChildren(KorvaEngine_UI_LayoutGroup* group)
@@ -164,7 +230,14 @@ TV_BODY(KorvaEngine_UI_LayoutGroup_cctor)
     records.ignoreLayout = TV_METHOD(KorvaEngine.UI.ILayoutIgnorer::get_ignoreLayout());
     records.getRect = TV_METHOD(KorvaEngine.RectTransform::get_rect());
     records.getSizeDelta = TV_METHOD(KorvaEngine.RectTransform::get_sizeDelta());
-    records.placeAtEdge = TV_METHOD(KorvaEngine.RectTransform::PlaceAtParentEdge(System.Int32, System.Single, System.Single));
+    records.getAnchorMin = TV_METHOD(KorvaEngine.RectTransform::get_anchorMin());
+    records.setAnchorMin = TV_METHOD(KorvaEngine.RectTransform::set_anchorMin(KorvaEngine.Vector2));
+    records.getAnchorMax = TV_METHOD(KorvaEngine.RectTransform::get_anchorMax());
+    records.setAnchorMax = TV_METHOD(KorvaEngine.RectTransform::set_anchorMax(KorvaEngine.Vector2));
+    records.getAnchored = TV_METHOD(KorvaEngine.RectTransform::get_anchoredPosition());
+    records.setAnchored = TV_METHOD(KorvaEngine.RectTransform::set_anchoredPosition(KorvaEngine.Vector2));
+    records.setSizeDelta = TV_METHOD(KorvaEngine.RectTransform::set_sizeDelta(KorvaEngine.Vector2));
+    records.getPivot = TV_METHOD(KorvaEngine.RectTransform::get_pivot());
     records.getLeft = TV_METHOD(KorvaEngine.RectOffset::get_left());
     records.getTop = TV_METHOD(KorvaEngine.RectOffset::get_top());
     records.getHorizontal = TV_METHOD(KorvaEngine.RectOffset::get_horizontal());
@@ -179,6 +252,8 @@ TV_BODY(KorvaEngine_UI_LayoutGroup_cctor)
     records.childListClass = TV_CLASS(System.Collections.Generic.List<KorvaEngine.RectTransform>);
     records.childListClear = TV_METHOD(System.Collections.Generic.List<KorvaEngine.RectTransform>::Clear());
     records.childListAdd = TV_METHOD(System.Collections.Generic.List<KorvaEngine.RectTransform>::Add(KorvaEngine.RectTransform));
+    records.room = {records.gameObjectOf, TV_METHOD(KorvaEngine.GameObject::Internal_CollectComponents(System.IntPtr, System.Int32)),
+                    TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()), TV_CLASS(KorvaEngine.Behaviour)};
 }
 
 TV_BODY(KorvaEngine_UI_LayoutGroup_get_padding)
@@ -232,26 +307,38 @@ TV_BODY(KorvaEngine_UI_LayoutGroup_CalculateLayoutInputHorizontal)
     GroupList* children = GroupChildren(self);
     System_Collections_Generic_List_Shared_Clear(children, G().childListClear);
     KorvaEngine_RectTransform* rect = GroupRect(self);
-    auto* ignorers = KorvaEngine_UI_ListPool_Shared_Get(G().componentsGet);
+    // A child of more components than the room asks through a pooled list.
+    ui_layout::LayoutRoom room;
+    GroupList* ignorers = nullptr;
     const int32_t count = KorvaEngine_Transform_get_childCount(reinterpret_cast<KorvaEngine_Transform*>(rect), G().childCount);
     for (int32_t i = 0; i < count; ++i)
     {
         auto* child = KorvaEngine_Transform_GetChild(reinterpret_cast<KorvaEngine_Transform*>(rect), i, G().childAt);
-        if (!korva_api::IsInstance(child, G().rectClass) ||
-            !KorvaEngine_GameObject_get_activeInHierarchy(
-                KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(child), G().gameObjectOf),
-                G().activeInHierarchy))
+        if (!korva_api::IsInstance(child, G().rectClass))
             continue;
-        KorvaEngine_Component_GetComponents_Type_Object(reinterpret_cast<KorvaEngine_Component*>(child),
-                                                        korva_api::TypeObjectOf(G().ignorerClass),
-                                                        reinterpret_cast<System_Object*>(ignorers), G().componentsOf);
-        bool take = ignorers->size == 0;
-        for (int32_t j = 0; j < ignorers->size && !take; ++j)
-            take = !korva_api::CallVirtual<bool>(GroupListItem(ignorers, j), G().ignoreLayout);
+        KorvaEngine_GameObject* gameObject =
+            KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(child), G().gameObjectOf);
+        if (!KorvaEngine_GameObject_get_activeInHierarchy(gameObject, G().activeInHierarchy))
+            continue;
+        int32_t found = ui_layout::LayoutCollectOf(gameObject, G().ignorerClass, false, G().room, room);
+        const bool inList = found < 0;
+        if (inList)
+        {
+            if (ignorers == nullptr)
+                ignorers = KorvaEngine_UI_ListPool_Shared_Get(G().componentsGet);
+            KorvaEngine_Component_GetComponents_Type_Object(reinterpret_cast<KorvaEngine_Component*>(child),
+                                                            korva_api::TypeObjectOf(G().ignorerClass),
+                                                            reinterpret_cast<System_Object*>(ignorers), G().componentsOf);
+            found = ignorers->size;
+        }
+        bool take = found == 0;
+        for (int32_t j = 0; j < found && !take; ++j)
+            take = !korva_api::CallVirtual<bool>(inList ? GroupListItem(ignorers, j) : room[size_t(j)], G().ignoreLayout);
         if (take)
             System_Collections_Generic_List_Shared_Add(children, reinterpret_cast<System_Object*>(child), G().childListAdd);
     }
-    KorvaEngine_UI_ListPool_Shared_Release(ignorers, G().componentsRelease);
+    if (ignorers != nullptr)
+        KorvaEngine_UI_ListPool_Shared_Release(ignorers, G().componentsRelease);
 }
 
 TV_BODY(KorvaEngine_UI_LayoutGroup_get_minWidth)
@@ -362,7 +449,7 @@ TV_BODY(KorvaEngine_UI_LayoutGroup_SetChildAlongAxis_RectTransform_Int32_Single_
     (void)self;
     if (rect == nullptr)
         return;
-    KorvaEngine_RectTransform_PlaceAtParentEdge(rect, axis == 0 ? 0 : 2, pos, size, G().placeAtEdge);
+    GroupPlaceFromEdge(rect, axis, pos, size);
 }
 
 TV_BODY(KorvaEngine_UI_LayoutGroup_SetChildAlongAxis_RectTransform_Int32_Single)
@@ -371,7 +458,7 @@ TV_BODY(KorvaEngine_UI_LayoutGroup_SetChildAlongAxis_RectTransform_Int32_Single)
     (void)self;
     if (rect == nullptr)
         return;
-    KorvaEngine_RectTransform_PlaceAtParentEdge(rect, axis == 0 ? 0 : 2, pos, GroupAxis(GroupSizeDelta(rect), axis), G().placeAtEdge);
+    GroupPlaceFromEdge(rect, axis, pos, GroupAxis(GroupSizeDelta(rect), axis));
 }
 
 TV_BODY(KorvaEngine_UI_LayoutGroup_get_isRootLayoutGroup)
@@ -1024,22 +1111,18 @@ TV_BODY(KorvaEngine_UI_GridLayoutGroup_SetLayoutVertical)
 
 TV_BODY(KorvaEngine_UI_GridLayoutGroup_SetCellsAlongAxis)
 {
-    TV_METHOD_INIT(KorvaEngine_UI_GridLayoutGroup_SetCellsAlongAxis);
     (void)method;
     KorvaEngine_UI_LayoutGroup* base = GridBase(self);
     GroupList* children = GroupChildren(base);
     const int32_t n = children->size;
     if (axis == 0)
     {
-        const TarvicMethodInfo* setAnchorMin = TV_METHOD(KorvaEngine.RectTransform::set_anchorMin(KorvaEngine.Vector2));
-        const TarvicMethodInfo* setAnchorMax = TV_METHOD(KorvaEngine.RectTransform::set_anchorMax(KorvaEngine.Vector2));
-        const TarvicMethodInfo* setSizeDelta = TV_METHOD(KorvaEngine.RectTransform::set_sizeDelta(KorvaEngine.Vector2));
         for (int32_t i = 0; i < n; ++i)
         {
             auto* child = reinterpret_cast<KorvaEngine_RectTransform*>(GroupListItem(children, i));
-            KorvaEngine_RectTransform_set_anchorMin(child, KorvaEngine_Vector2{0.0f, 1.0f}, setAnchorMin);
-            KorvaEngine_RectTransform_set_anchorMax(child, KorvaEngine_Vector2{0.0f, 1.0f}, setAnchorMax);
-            KorvaEngine_RectTransform_set_sizeDelta(child, self->m_CellSize, setSizeDelta);
+            GroupSetAnchorMin(child, KorvaEngine_Vector2{0.0f, 1.0f});
+            GroupSetAnchorMax(child, KorvaEngine_Vector2{0.0f, 1.0f});
+            GroupSetSizeDelta(child, self->m_CellSize);
         }
         return;
     }

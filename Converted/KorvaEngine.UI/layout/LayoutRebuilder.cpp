@@ -6,6 +6,7 @@
 
 #include "Converted/KorvaEngine/ApiSupport.h"
 #include "Converted/KorvaEngine.UI/graphics/UICalls.h"
+#include "Converted/KorvaEngine.UI/layout/LayoutRoom.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/tarvic-api.h"
 #include "libtarvic/include/vm/Exception.h"
@@ -54,6 +55,7 @@ struct LayoutShared
     const TarvicMethodInfo* flexibleHeight = nullptr;
     const TarvicMethodInfo* layoutPriority = nullptr;
     const TarvicMethodInfo* keptClear = nullptr;
+    ui_layout::LayoutRoomCalls room{};
 };
 
 // A pass asks every object under the root for its components: the asks go
@@ -124,33 +126,48 @@ void LayoutQuery(LayoutList* list, void* rect, TarvicClass* kind)
                                                     reinterpret_cast<System_Object*>(list), L().componentsOf);
 }
 
-// A borrowed list, given back when the borrower leaves, by an exception too.
-struct LayoutBorrowed
-{
-    LayoutList* list = LayoutBorrow();
-    LayoutBorrowed() = default;
-    ~LayoutBorrowed() { LayoutRelease(list); }
-    LayoutBorrowed(const LayoutBorrowed&) = delete;
-    LayoutBorrowed& operator=(const LayoutBorrowed&) = delete;
-};
-
-// The rect transform's components of the interface, in component order.
-class LayoutComponents
-{
-public:
-    LayoutComponents(void* rect, TarvicClass* kind) { LayoutQuery(m_Borrowed.list, rect, kind); }
-    LayoutList* operator->() const { return m_Borrowed.list; }
-    LayoutList* get() const { return m_Borrowed.list; }
-
-private:
-    LayoutBorrowed m_Borrowed;
-};
-
 bool LayoutBehaviourDisabled(TarvicObject* component)
 {
     return korva_api::IsInstance(component, L().behaviourClass) &&
            !KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component), L().activeAndEnabled);
 }
+
+void LayoutStrip(LayoutList* list);
+
+// The live rect's components of the interface, in component order: in room
+// on the stack, or in a borrowed list (given back when the asker leaves, by
+// an exception too) for a game object with more components than the room.
+// With strip, behaviours that are not active and enabled are left out.
+class LayoutComponents
+{
+public:
+    LayoutComponents(void* rect, TarvicClass* kind, bool strip)
+    {
+        m_Count = ui_layout::LayoutCollect(rect, kind, strip, L().room, m_Room);
+        if (m_Count >= 0)
+            return;
+        m_List = LayoutBorrow();
+        LayoutQuery(m_List, rect, kind);
+        if (strip)
+            LayoutStrip(m_List);
+        m_Count = m_List->size;
+    }
+    ~LayoutComponents()
+    {
+        if (m_List != nullptr)
+            LayoutRelease(m_List);
+    }
+    LayoutComponents(const LayoutComponents&) = delete;
+    LayoutComponents& operator=(const LayoutComponents&) = delete;
+
+    int32_t size() const { return m_Count; }
+    TarvicObject* operator[](int32_t index) const { return m_List != nullptr ? LayoutListItem(m_List, index) : m_Room[size_t(index)]; }
+
+private:
+    ui_layout::LayoutRoom m_Room;
+    LayoutList* m_List = nullptr;
+    int32_t m_Count = 0;
+};
 
 // The parent when it is a rect transform; any other transform is none.
 KorvaEngine_RectTransform* LayoutParentOf(void* rect)
@@ -184,9 +201,7 @@ bool LayoutHasEnabled(void* rect, TarvicClass* kind)
 {
     if (LayoutIsNull(rect))
         return false;
-    const LayoutComponents list(rect, kind);
-    LayoutStrip(list.get());
-    return list->size > 0;
+    return LayoutComponents(rect, kind, true).size() > 0;
 }
 
 enum class LayoutPass
@@ -218,27 +233,21 @@ void LayoutApply(TarvicObject* component, LayoutPass pass)
 
 // Bottom-up: children before the object; a subtree under an object with no
 // layout element and no layout group is not visited. Only an object with
-// children needs the group ask, and it goes into the empty elements list.
+// children needs the group ask (not stripped), whose answer applies nothing.
 void LayoutCalculation(KorvaEngine_RectTransform* rect, LayoutPass pass)
 {
     if (LayoutIsNull(rect))
         return;
-    const LayoutComponents elements(rect, L().elementClass);
-    LayoutStrip(elements.get());
-    bool visit = elements->size > 0;
+    const LayoutComponents elements(rect, L().elementClass, true);
+    bool visit = elements.size() > 0;
     if (!visit && LayoutChildCount(rect) > 0)
-    {
-        LayoutQuery(elements.get(), rect, L().groupClass);
-        visit = elements->size > 0;
-        if (visit)
-            System_Collections_Generic_List_Shared_Clear(elements.get(), L().keptClear);
-    }
+        visit = LayoutComponents(rect, L().groupClass, false).size() > 0;
     if (visit)
     {
         for (int32_t i = 0; i < LayoutChildCount(rect); ++i)
             LayoutCalculation(LayoutChild(rect, i), pass);
-        for (int32_t i = 0; i < elements->size; ++i)
-            LayoutApply(LayoutListItem(elements.get(), i), pass);
+        for (int32_t i = 0; i < elements.size(); ++i)
+            LayoutApply(elements[i], pass);
     }
 }
 
@@ -248,17 +257,16 @@ void LayoutControl(KorvaEngine_RectTransform* rect, LayoutPass pass)
 {
     if (LayoutIsNull(rect))
         return;
-    const LayoutComponents controllers(rect, L().controllerClass);
-    LayoutStrip(controllers.get());
-    if (controllers->size > 0)
+    const LayoutComponents controllers(rect, L().controllerClass, true);
+    if (controllers.size() > 0)
     {
         TarvicClass* self = L().selfControllerClass;
-        for (int32_t i = 0; i < controllers->size; ++i)
-            if (korva_api::IsInstance(LayoutListItem(controllers.get(), i), self))
-                LayoutApply(LayoutListItem(controllers.get(), i), pass);
-        for (int32_t i = 0; i < controllers->size; ++i)
-            if (!korva_api::IsInstance(LayoutListItem(controllers.get(), i), self))
-                LayoutApply(LayoutListItem(controllers.get(), i), pass);
+        for (int32_t i = 0; i < controllers.size(); ++i)
+            if (korva_api::IsInstance(controllers[i], self))
+                LayoutApply(controllers[i], pass);
+        for (int32_t i = 0; i < controllers.size(); ++i)
+            if (!korva_api::IsInstance(controllers[i], self))
+                LayoutApply(controllers[i], pass);
         for (int32_t i = 0; i < LayoutChildCount(rect); ++i)
             LayoutControl(LayoutChild(rect, i), pass);
     }
@@ -334,6 +342,9 @@ TV_BODY(KorvaEngine_UI_LayoutRebuilder_cctor)
     records.flexibleHeight = TV_METHOD(KorvaEngine.UI.ILayoutElement::get_flexibleHeight());
     records.layoutPriority = TV_METHOD(KorvaEngine.UI.ILayoutElement::get_layoutPriority());
     records.keptClear = TV_METHOD(System.Collections.Generic.List<KorvaEngine.Component>::Clear());
+    records.room = {TV_METHOD(KorvaEngine.Component::get_gameObject()),
+                    TV_METHOD(KorvaEngine.GameObject::Internal_CollectComponents(System.IntPtr, System.Int32)), records.activeAndEnabled,
+                    records.behaviourClass};
     // A new runtime starts with new lists, none lent.
     LayoutKeptLists& kept = Kept();
     kept = LayoutKeptLists{};
@@ -556,12 +567,12 @@ float LayoutGetProperty(KorvaEngine_RectTransform* rect, LayoutProperty property
 {
     if (LayoutIsNull(rect))
         return 0.0f;
-    const LayoutComponents elements(rect, L().elementClass);
+    const LayoutComponents elements(rect, L().elementClass, false);
     float best = defaultValue;
     int32_t bestPriority = INT32_MIN;
-    for (int32_t i = 0; i < elements->size; ++i)
+    for (int32_t i = 0; i < elements.size(); ++i)
     {
-        TarvicObject* element = LayoutListItem(elements.get(), i);
+        TarvicObject* element = elements[i];
         if (LayoutBehaviourDisabled(element))
             continue;
         const int32_t priority = korva_api::CallVirtual<int32_t>(korva_api::CastTo(element, L().elementClass), L().layoutPriority);
