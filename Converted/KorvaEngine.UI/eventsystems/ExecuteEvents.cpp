@@ -2,6 +2,7 @@
 // The generic methods' code is shared by the 17 handler interfaces; what
 // depends on the kind is the interface class of the method instance.
 
+#include "Converted/KorvaEngine.UI/core/ComponentRoom.h"
 #include "Converted/KorvaEngine.UI/graphics/UICalls.h"
 #include "Converted/KorvaEngine/ApiSupport.h"
 #include "libtarvic/include/vm/Class.h"
@@ -18,8 +19,6 @@
 namespace
 {
 using DispatchList = System_Collections_Generic_List_System_Object;
-
-constexpr size_t kDispatchComponentRoom = 16;
 
 TarvicObject** DispatchItems(DispatchList* list)
 {
@@ -63,16 +62,6 @@ KorvaEngine_EventSystems_ExecuteEvents_StaticFields* DispatchStatics(TarvicClass
     return tarvic::codegen::StaticFieldsOf<KorvaEngine_EventSystems_ExecuteEvents_StaticFields>(klass);
 }
 
-// Whether components of a class implement a kind, and whether they are
-// behaviours (then only an active and enabled one receives events).
-struct DispatchAnswer
-{
-    TarvicClass* klass;
-    TarvicClass* kind;
-    bool ofKind;
-    bool isBehaviour;
-};
-
 // The records every dispatch calls, taken once by the class's
 // initialisation (they are metadata, not managed objects).
 struct DispatchShared
@@ -83,7 +72,7 @@ struct DispatchShared
     const TarvicMethodInfo* componentsGet;
     const TarvicMethodInfo* componentsRelease;
     const TarvicMethodInfo* componentsOf;
-    const TarvicMethodInfo* collectComponents;
+    ui_core::ComponentRoomCalls room;
     const TarvicMethodInfo* addHandler;
     const TarvicMethodInfo* logException;
     const TarvicMethodInfo* chainGet;
@@ -97,8 +86,6 @@ struct DispatchShared
     TarvicClass* behaviourClass;
     TarvicClass* componentClass;
     TarvicClass* executeEventsClass;
-    // Emptied by the class's initialisation: a new run has new classes.
-    std::array<DispatchAnswer, 64> answers;
 };
 
 DispatchShared& DispatchRecords()
@@ -107,37 +94,17 @@ DispatchShared& DispatchRecords()
     return records;
 }
 
-// Both type tests of a component answer for its class and the kind alone, so
-// each pair is tested once; a slot that two pairs share holds the later one.
-// Main thread only, like every dispatch.
-const DispatchAnswer& DispatchAnswerFor(TarvicObject* component, TarvicClass* kind)
-{
-    DispatchShared& records = DispatchRecords();
-    TarvicClass* klass = component->klass;
-    const uint64_t key =
-        (uint64_t(reinterpret_cast<uintptr_t>(klass)) ^ (uint64_t(reinterpret_cast<uintptr_t>(kind)) << 7)) * 0x9E3779B97F4A7C15ull;
-    DispatchAnswer& answer = records.answers[size_t(key >> 58) % records.answers.size()];
-    if (answer.klass != klass || answer.kind != kind)
-    {
-        const bool ofKind = korva_api::IsInstance(component, kind);
-        answer = {klass, kind, ofKind, ofKind && korva_api::IsInstance(component, records.behaviourClass)};
-    }
-    return answer;
-}
-
 KorvaEngine_EventSystems_ExecuteEvents_StaticFields* DispatchReady()
 {
     return DispatchStatics(DispatchRecords().executeEventsClass);
 }
-
-using DispatchRoom = std::array<TarvicObject*, kDispatchComponentRoom>;
 
 // ShouldSendToComponent.
 bool DispatchShouldSend(TarvicObject* component, TarvicClass* kind, const DispatchShared& records)
 {
     if (component == nullptr)
         return false;
-    const DispatchAnswer& answer = DispatchAnswerFor(component, kind);
+    const ui_core::ComponentKindAnswer& answer = ui_core::ComponentKindAnswerFor(component, kind, records.behaviourClass);
     if (!answer.ofKind)
         return false;
     return !answer.isBehaviour ||
@@ -152,24 +119,14 @@ bool DispatchTargetLive(KorvaEngine_GameObject* go, const DispatchShared& record
 // GetEventList for a game object of a few components: their wrappers are put
 // in room on the stack (which the collector scans), the same entries in the
 // same order as the pooled component list gets, and the handlers among them
-// are kept at the front. The handler count, or -1 for a game object with more
-// components than the room, which takes the lists.
-int32_t DispatchHandlersInRoom(KorvaEngine_GameObject* go, TarvicClass* kind, DispatchRoom& room)
+// are kept at the front. The handler count, or -1 where the lists must serve
+// (more components than the room, or one without a script instance).
+int32_t DispatchHandlersInRoom(KorvaEngine_GameObject* go, TarvicClass* kind, ui_core::ComponentRoom& room)
 {
     const DispatchShared& records = DispatchRecords();
     if (!DispatchTargetLive(go, records))
         return 0;
-    const auto count = static_cast<size_t>(KorvaEngine_GameObject_Internal_CollectComponents(
-        go, reinterpret_cast<intptr_t>(room.data()), static_cast<int32_t>(room.size()), records.collectComponents));
-    if (count > room.size())
-        return -1;
-    int32_t kept = 0;
-    for (size_t i = 0; i < count; ++i)
-    {
-        if (DispatchShouldSend(room[i], kind, records))
-            room[size_t(kept++)] = room[i];
-    }
-    return kept;
+    return ui_core::CollectComponentsOfKind(go, kind, true, records.room, room);
 }
 
 // GetEventList: every active-and-enabled (or non-behaviour) component of the
@@ -213,7 +170,7 @@ void DispatchListRelease(KorvaEngine_EventSystems_ExecuteEvents_StaticFields* st
 bool DispatchCanHandle(KorvaEngine_GameObject* go, TarvicClass* kind)
 {
     auto* statics = DispatchReady();
-    DispatchRoom room;
+    ui_core::ComponentRoom room;
     if (const int32_t handlers = DispatchHandlersInRoom(go, kind, room); handlers >= 0)
         return handlers > 0;
     const DispatchShared& records = DispatchRecords();
@@ -251,7 +208,7 @@ bool DispatchExecute(KorvaEngine_GameObject* target, void* eventData, void* func
 {
     auto* statics = DispatchReady();
     const DispatchShared& records = DispatchRecords();
-    DispatchRoom room;
+    ui_core::ComponentRoom room;
     if (const int32_t handlers = DispatchHandlersInRoom(target, kind, room); handlers >= 0)
     {
         for (int32_t i = 0; i < handlers; ++i)
@@ -325,7 +282,6 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_cctor)
     auto* statics = tarvic::codegen::StaticFieldsOf<KorvaEngine_EventSystems_ExecuteEvents_StaticFields>(
         TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     DispatchShared& records = DispatchRecords();
-    records.answers = {};
     records.equality = TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object));
     records.activeInHierarchy = TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy());
     records.activeAndEnabled = TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled());
@@ -334,7 +290,6 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_cctor)
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>));
     records.componentsOf = TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean,
                                                                                    System.Boolean, System.Boolean, System.Object));
-    records.collectComponents = TV_METHOD(KorvaEngine.GameObject::Internal_CollectComponents(System.IntPtr, System.Int32));
     records.addHandler = TV_METHOD(
         System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler));
     records.logException = TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception));
@@ -347,6 +302,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_cctor)
     records.transformOf = TV_METHOD(KorvaEngine.GameObject::get_transform());
     records.parentOf = TV_METHOD(KorvaEngine.Transform::get_parent());
     records.behaviourClass = TV_CLASS(KorvaEngine.Behaviour);
+    records.room = {TV_METHOD(KorvaEngine.GameObject::Internal_CollectComponents(System.IntPtr, System.Int32)), records.activeAndEnabled,
+                    records.behaviourClass};
     records.componentClass = TV_CLASS(KorvaEngine.Component);
     records.handlerListGet =
         TV_METHOD(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>::Get());

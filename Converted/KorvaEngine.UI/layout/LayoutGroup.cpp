@@ -7,7 +7,7 @@
 #include <limits>
 #include <type_traits>
 
-#include "Converted/KorvaEngine.UI/layout/LayoutRoom.h"
+#include "Converted/KorvaEngine.UI/core/ComponentRoom.h"
 #include "Converted/KorvaEngine/ApiSupport.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Exception.h"
@@ -54,7 +54,7 @@ struct GroupShared
     TarvicClass* childListClass = nullptr;
     const TarvicMethodInfo* childListClear = nullptr;
     const TarvicMethodInfo* childListAdd = nullptr;
-    ui_layout::LayoutRoomCalls room{};
+    ui_core::ComponentRoomCalls room{};
 };
 
 GroupShared& G()
@@ -252,7 +252,7 @@ TV_BODY(KorvaEngine_UI_LayoutGroup_cctor)
     records.childListClass = TV_CLASS(System.Collections.Generic.List<KorvaEngine.RectTransform>);
     records.childListClear = TV_METHOD(System.Collections.Generic.List<KorvaEngine.RectTransform>::Clear());
     records.childListAdd = TV_METHOD(System.Collections.Generic.List<KorvaEngine.RectTransform>::Add(KorvaEngine.RectTransform));
-    records.room = {records.gameObjectOf, TV_METHOD(KorvaEngine.GameObject::Internal_CollectComponents(System.IntPtr, System.Int32)),
+    records.room = {TV_METHOD(KorvaEngine.GameObject::Internal_CollectComponents(System.IntPtr, System.Int32)),
                     TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()), TV_CLASS(KorvaEngine.Behaviour)};
 }
 
@@ -308,7 +308,7 @@ TV_BODY(KorvaEngine_UI_LayoutGroup_CalculateLayoutInputHorizontal)
     System_Collections_Generic_List_Shared_Clear(children, G().childListClear);
     KorvaEngine_RectTransform* rect = GroupRect(self);
     // A child of more components than the room asks through a pooled list.
-    ui_layout::LayoutRoom room;
+    ui_core::ComponentRoom room;
     GroupList* ignorers = nullptr;
     const int32_t count = KorvaEngine_Transform_get_childCount(reinterpret_cast<KorvaEngine_Transform*>(rect), G().childCount);
     for (int32_t i = 0; i < count; ++i)
@@ -320,7 +320,7 @@ TV_BODY(KorvaEngine_UI_LayoutGroup_CalculateLayoutInputHorizontal)
             KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(child), G().gameObjectOf);
         if (!KorvaEngine_GameObject_get_activeInHierarchy(gameObject, G().activeInHierarchy))
             continue;
-        int32_t found = ui_layout::LayoutCollectOf(gameObject, G().ignorerClass, false, G().room, room);
+        int32_t found = ui_core::CollectComponentsOfKind(gameObject, G().ignorerClass, false, G().room, room);
         const bool inList = found < 0;
         if (inList)
         {

@@ -6,7 +6,7 @@
 
 #include "Converted/KorvaEngine/ApiSupport.h"
 #include "Converted/KorvaEngine.UI/graphics/UICalls.h"
-#include "Converted/KorvaEngine.UI/layout/LayoutRoom.h"
+#include "Converted/KorvaEngine.UI/core/ComponentRoom.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/tarvic-api.h"
 #include "libtarvic/include/vm/Exception.h"
@@ -55,7 +55,8 @@ struct LayoutShared
     const TarvicMethodInfo* flexibleHeight = nullptr;
     const TarvicMethodInfo* layoutPriority = nullptr;
     const TarvicMethodInfo* keptClear = nullptr;
-    ui_layout::LayoutRoomCalls room{};
+    const TarvicMethodInfo* gameObjectOf = nullptr;
+    ui_core::ComponentRoomCalls room{};
 };
 
 // A pass asks every object under the root for its components: the asks go
@@ -143,7 +144,8 @@ class LayoutComponents
 public:
     LayoutComponents(void* rect, TarvicClass* kind, bool strip)
     {
-        m_Count = ui_layout::LayoutCollect(rect, kind, strip, L().room, m_Room);
+        m_Count = ui_core::CollectComponentsOfKind(
+            KorvaEngine_Component_get_gameObject(static_cast<KorvaEngine_Component*>(rect), L().gameObjectOf), kind, strip, L().room, m_Room);
         if (m_Count >= 0)
             return;
         m_List = LayoutBorrow();
@@ -164,7 +166,7 @@ public:
     TarvicObject* operator[](int32_t index) const { return m_List != nullptr ? LayoutListItem(m_List, index) : m_Room[size_t(index)]; }
 
 private:
-    ui_layout::LayoutRoom m_Room;
+    ui_core::ComponentRoom m_Room;
     LayoutList* m_List = nullptr;
     int32_t m_Count = 0;
 };
@@ -342,8 +344,8 @@ TV_BODY(KorvaEngine_UI_LayoutRebuilder_cctor)
     records.flexibleHeight = TV_METHOD(KorvaEngine.UI.ILayoutElement::get_flexibleHeight());
     records.layoutPriority = TV_METHOD(KorvaEngine.UI.ILayoutElement::get_layoutPriority());
     records.keptClear = TV_METHOD(System.Collections.Generic.List<KorvaEngine.Component>::Clear());
-    records.room = {TV_METHOD(KorvaEngine.Component::get_gameObject()),
-                    TV_METHOD(KorvaEngine.GameObject::Internal_CollectComponents(System.IntPtr, System.Int32)), records.activeAndEnabled,
+    records.gameObjectOf = TV_METHOD(KorvaEngine.Component::get_gameObject());
+    records.room = {TV_METHOD(KorvaEngine.GameObject::Internal_CollectComponents(System.IntPtr, System.Int32)), records.activeAndEnabled,
                     records.behaviourClass};
     // A new runtime starts with new lists, none lent.
     LayoutKeptLists& kept = Kept();
