@@ -64,8 +64,8 @@ inline const ComponentKindAnswer& ComponentKindAnswerFor(TarvicObject* component
 inline int32_t CollectComponentsOfKind(KorvaEngine_GameObject* gameObject, TarvicClass* kind, bool activeOnly,
                                        const ComponentRoomCalls& calls, ComponentRoom& room)
 {
-    const int32_t count =
-        KorvaEngine_GameObject_Internal_CollectComponents(gameObject, reinterpret_cast<intptr_t>(room.data()), kComponentRoom, calls.collect);
+    const int32_t count = KorvaEngine_GameObject_Internal_CollectComponents(gameObject, reinterpret_cast<intptr_t>(room.data()),
+                                                                            kComponentRoom, calls.collect);
     if (count > kComponentRoom)
         return -1;
     int32_t kept = 0;

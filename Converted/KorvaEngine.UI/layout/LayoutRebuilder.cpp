@@ -145,7 +145,8 @@ public:
     LayoutComponents(void* rect, TarvicClass* kind, bool strip)
     {
         m_Count = ui_core::CollectComponentsOfKind(
-            KorvaEngine_Component_get_gameObject(static_cast<KorvaEngine_Component*>(rect), L().gameObjectOf), kind, strip, L().room, m_Room);
+            KorvaEngine_Component_get_gameObject(static_cast<KorvaEngine_Component*>(rect), L().gameObjectOf), kind, strip, L().room,
+            m_Room);
         if (m_Count >= 0)
             return;
         m_List = LayoutBorrow();
