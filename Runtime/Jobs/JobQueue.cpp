@@ -286,7 +286,8 @@ void JobQueue::WorkLoop()
         if (ExecuteOneJob())
         {
             lookedAgain = false;
-            for (int i = 0; i < kPausesBetweenJobs; ++i)
+            // A burst's jobs are sized to be worth taking.
+            for (int i = 0; i < kPausesBetweenJobs && !IsWorkBurstHeld(); ++i)
                 YieldProcessor();
             continue;
         }
@@ -308,10 +309,12 @@ void JobQueue::WorkLoop()
         if (pending < m_AwakeWorkers.load())
         {
             m_AwakeWorkers.fetch_sub(1);
-            if (!m_IdleSemaphore->TryWaitSpinning(m_WorkBursts, kBurstSpinNanoseconds))
+            // A burst's unit means its jobs are there to be taken at once.
+            const bool spun = m_IdleSemaphore->TryWaitSpinning(m_WorkBursts, kBurstSpinNanoseconds);
+            if (!spun)
                 m_IdleSemaphore->Wait(pending > 0 ? kIdleSpinYields : 0);
             m_AwakeWorkers.fetch_add(1);
-            for (int i = 0; i < kPausesAfterWaking; ++i)
+            for (int i = 0; !spun && i < kPausesAfterWaking; ++i)
                 YieldProcessor();
         }
         else

@@ -68,7 +68,8 @@ bool LightweightSemaphore::TryWaitSpinning(const std::atomic<int32_t>& holding, 
             int32_t available = count.load(std::memory_order_relaxed);
             if (available == kDestroyedCount)
                 return true;
-            if (available > 0 && count.compare_exchange_weak(available, available - 1, std::memory_order_seq_cst, std::memory_order_relaxed))
+            if (available > 0 &&
+                count.compare_exchange_weak(available, available - 1, std::memory_order_seq_cst, std::memory_order_relaxed))
                 return true;
             if (holding.load(std::memory_order_relaxed) <= 0)
                 return false;
