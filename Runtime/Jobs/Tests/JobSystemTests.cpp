@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -707,25 +708,23 @@ TEST(LightweightSemaphore, SpinningWaitTakesUnitsOnlyWhileHeld)
     EXPECT_FALSE(semaphore.TryWaitSpinning(holding, 100000));
     EXPECT_EQ(semaphore.count.load(), 0);
 
-    // Released, then let go of, by another thread while spinning for long.
-    std::thread releaser(
-        [&]
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            semaphore.Release(1);
-        });
-    EXPECT_TRUE(semaphore.TryWaitSpinning(holding, 10000000000));
-    releaser.join();
-    EXPECT_EQ(semaphore.count.load(), 0);
-    std::thread letGo(
-        [&]
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            holding.store(0);
-        });
-    EXPECT_FALSE(semaphore.TryWaitSpinning(holding, 10000000000));
-    letGo.join();
-    EXPECT_EQ(semaphore.count.load(), 0);
+    // Released, then let go of, by another thread while spinning for long:
+    // true for the unit, false for the letting go, the count left at 0.
+    const std::function<void()> actions[] = {[&] { semaphore.Release(1); }, [&] { holding.store(0); }};
+    bool expected = true;
+    for (const std::function<void()>& action : actions)
+    {
+        std::thread other(
+            [&]
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                action();
+            });
+        EXPECT_EQ(semaphore.TryWaitSpinning(holding, 10000000000), expected);
+        other.join();
+        EXPECT_EQ(semaphore.count.load(), 0);
+        expected = false;
+    }
 }
 
 // A release wakes one sleeper itself and the woken pass the rest on: every
