@@ -55,6 +55,10 @@ constexpr int kPausesAfterWaking = 128;
 // burst of small ones then mostly stay with the thread that waits for them,
 // and a job long enough to be worth taking hides the pause.
 constexpr int kPausesBetweenJobs = 32;
+// How long an idle worker spins during a burst before it sleeps: longer than
+// the gap between a burst's schedules, short enough that a burst left open by
+// a slow caller costs little processor time.
+constexpr int64_t kBurstSpinNanoseconds = 50000;
 
 void DestroyWaitSemaphore(void* semaphore)
 {
@@ -191,7 +195,7 @@ JobQueue::JobQueue(int32_t workerCount, uint64_t tempAllocatorSize, int32_t firs
                    const char* workerThreadName)
     : m_ReadyJobs(nullptr), m_QueuedGroups(nullptr), m_MainThreadGroups(nullptr), m_EmptyGroup(nullptr), m_EmptyGroupVersion(0),
       m_WorkerCount(workerCount < 1 ? 1 : (workerCount > 128 ? 128 : workerCount)), m_Workers(nullptr), m_IdleSemaphore(nullptr),
-      m_PendingJobs(0), m_AwakeWorkers(0), m_QuitState(kRunning), m_Flags(flags), m_Name(name != nullptr ? name : ""),
+      m_PendingJobs(0), m_AwakeWorkers(0), m_WorkBursts(0), m_QuitState(kRunning), m_Flags(flags), m_Name(name != nullptr ? name : ""),
       m_WorkerThreadName(workerThreadName != nullptr ? workerThreadName : "")
 {
     AcquireSharedRecords();
@@ -282,7 +286,8 @@ void JobQueue::WorkLoop()
         if (ExecuteOneJob())
         {
             lookedAgain = false;
-            for (int i = 0; i < kPausesBetweenJobs; ++i)
+            // A burst's jobs are sized to be worth taking.
+            for (int i = 0; i < kPausesBetweenJobs && !IsWorkBurstHeld(); ++i)
                 YieldProcessor();
             continue;
         }
@@ -304,9 +309,12 @@ void JobQueue::WorkLoop()
         if (pending < m_AwakeWorkers.load())
         {
             m_AwakeWorkers.fetch_sub(1);
-            m_IdleSemaphore->Wait(pending > 0 ? kIdleSpinYields : 0);
+            // A burst's unit means its jobs are there to be taken at once.
+            const bool spun = m_IdleSemaphore->TryWaitSpinning(m_WorkBursts, kBurstSpinNanoseconds);
+            if (!spun)
+                m_IdleSemaphore->Wait(pending > 0 ? kIdleSpinYields : 0);
             m_AwakeWorkers.fetch_add(1);
-            for (int i = 0; i < kPausesAfterWaking; ++i)
+            for (int i = 0; !spun && i < kPausesAfterWaking; ++i)
                 YieldProcessor();
         }
         else
@@ -462,6 +470,17 @@ void JobQueue::KickBatch(JobGroup* first, JobGroup* last, int32_t jobCount)
     m_PendingJobs.fetch_add(jobCount);
     m_QueuedGroups->EnqueueAll(first->holder, last->holder);
     WakeWorkers(jobCount);
+}
+
+void JobQueue::BeginWorkBurst()
+{
+    if (m_WorkBursts.fetch_add(1, std::memory_order_relaxed) == 0)
+        m_IdleSemaphore->Release(m_WorkerCount);
+}
+
+void JobQueue::EndWorkBurst()
+{
+    m_WorkBursts.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void JobQueue::PushReady(JobInfo* first, JobInfo* last, int32_t jobCount)

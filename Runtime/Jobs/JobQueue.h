@@ -78,6 +78,17 @@ public:
     const char* GetName() const { return m_Name.c_str(); }
     uint32_t GetFlags() const { return m_Flags; }
 
+    // A burst: a run of schedules a few microseconds apart (a batched draw's
+    // job sets, each waited for before the next). While one is held an idle
+    // worker spins a bounded while before it sleeps, so the next schedule
+    // finds it awake and wakes nobody; the first begin also wakes the
+    // sleepers, to be up by the burst's first jobs. Elsewhere idle workers
+    // sleep as before. Held by any thread, nested or not; each begin needs
+    // its end.
+    void BeginWorkBurst();
+    void EndWorkBurst();
+    bool IsWorkBurstHeld() const { return m_WorkBursts.load(std::memory_order_relaxed) > 0; }
+
     // The batch dispatcher's path: a one-job queued group, not yet queued, whose
     // holder the dispatcher links to the next and queues with KickBatch.
     JobGroup* CreateBatchGroup(JobFunc function, void* userData, JobGroup* dependency, uint64_t dependencyVersion, JobFence& fence);
@@ -119,6 +130,8 @@ private:
     LightweightSemaphore* m_IdleSemaphore;
     alignas(kJobCacheLine) std::atomic<int32_t> m_PendingJobs;
     alignas(kJobCacheLine) std::atomic<int32_t> m_AwakeWorkers;
+    // Read by every idle worker; written by a burst's begin and end.
+    alignas(kJobCacheLine) std::atomic<int32_t> m_WorkBursts;
     std::atomic<int32_t> m_QuitState;
     uint32_t m_Flags;
     EngineString m_Name;

@@ -250,6 +250,18 @@ bool ExecuteOneJob()
     return queue != nullptr && queue->ExecuteOneJob();
 }
 
+JobWorkBurstScope::JobWorkBurstScope() : m_Queue(s_JobQueue.load())
+{
+    if (m_Queue != nullptr)
+        m_Queue->BeginWorkBurst();
+}
+
+JobWorkBurstScope::~JobWorkBurstScope()
+{
+    if (m_Queue != nullptr)
+        m_Queue->EndWorkBurst();
+}
+
 void BeginJobFenceList(JobFence& slot, int32_t capacity)
 {
     SyncFence(slot);

@@ -50,6 +50,20 @@ bool ExecuteOneMainThreadJob();
 // without a global queue or when there was nothing to run.
 bool ExecuteOneJob();
 
+// Holds a work burst on the global queue for its scope (JobQueue::BeginWorkBurst:
+// idle workers stay awake a while for the next schedule); nothing without one.
+class JobWorkBurstScope
+{
+public:
+    JobWorkBurstScope();
+    ~JobWorkBurstScope();
+    JobWorkBurstScope(const JobWorkBurstScope&) = delete;
+    JobWorkBurstScope& operator=(const JobWorkBurstScope&) = delete;
+
+private:
+    JobQueue* m_Queue;
+};
+
 // Fence lists: a fence slot that holds, for a while, a list of fences made with
 // room for capacity fences (from TempJobAlloc). BeginJobFenceList waits for
 // what the slot held; ScheduleJobForEachIntoFenceList adds a parallel-for

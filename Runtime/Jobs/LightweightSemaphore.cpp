@@ -1,6 +1,10 @@
 #include "Runtime/Jobs/LightweightSemaphore.h"
 
+#include <chrono>
+
 #include <sched.h>
+
+#include "Runtime/Threads/Thread.h"
 
 namespace
 {
@@ -44,6 +48,36 @@ void LightweightSemaphore::Wait(int spinYields)
                 return;
         } while (!wakesToPass.compare_exchange_weak(owed, owed - 1, std::memory_order_acq_rel, std::memory_order_relaxed));
         semaphore.Signal();
+    }
+}
+
+bool LightweightSemaphore::TryWaitSpinning(const std::atomic<int32_t>& holding, int64_t spinNanoseconds)
+{
+    if (holding.load(std::memory_order_relaxed) <= 0)
+        return false;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::nanoseconds(spinNanoseconds);
+    // The clock is read every few looks only: a look is a load of a line
+    // that stays shared until a release writes it.
+    constexpr int kLooksPerClockRead = 16;
+    constexpr int kPausesPerLook = 4;
+    for (;;)
+    {
+        for (int look = 0; look < kLooksPerClockRead; ++look)
+        {
+            int32_t available = count.load(std::memory_order_relaxed);
+            if (available == kDestroyedCount)
+                return true;
+            if (available > 0 &&
+                count.compare_exchange_weak(available, available - 1, std::memory_order_seq_cst, std::memory_order_relaxed))
+                return true;
+            if (holding.load(std::memory_order_relaxed) <= 0)
+                return false;
+            for (int i = 0; i < kPausesPerLook; ++i)
+                YieldProcessor();
+        }
+        if (Clock::now() >= deadline)
+            return false;
     }
 }
 

@@ -18,6 +18,11 @@ struct alignas(kJobCacheLine) LightweightSemaphore
     // Takes a unit, sleeping when there is none; first looks up to spinYields
     // times for one to arrive, yielding the processor between looks.
     void Wait(int spinYields = 0);
+    // Looks for a unit without sleeping while *holding stays above zero, for up
+    // to spinNanoseconds, pausing between looks (a spinner keeps its
+    // processor: it is there for work due within microseconds). True when it
+    // took one.
+    bool TryWaitSpinning(const std::atomic<int32_t>& holding, int64_t spinNanoseconds);
     // Adds up to n units (never above the maximum), waking as many sleepers as
     // the raise covers (one directly, the others through the woken).
     void Release(int32_t n);

@@ -1,6 +1,7 @@
 #include "Runtime/Renderers/SpriteNodeDraws.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "Runtime/Allocator/BatchAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -12,6 +13,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
 #include "Runtime/GfxDevice/Geometry/VertexFormat.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Meshes/Sprite.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
@@ -375,6 +377,11 @@ void DrawSpriteRenderNodesBatched(const RenderNode* nodes, const BatchDrawRecord
         return;
     // Behind a render thread the jobs run after this returns: they get copies.
     const bool copyNodes = !device.RunsWorkBeforeReturning();
+    // A direct draw of more than one job schedules its jobs here, draw after
+    // draw: the workers are kept from sleeping between them.
+    std::optional<JobWorkBurstScope> burst;
+    if (!copyNodes && record.count > kSpritesPerBlock * kSpriteBlocksPerJob)
+        burst.emplace();
 
     uint32_t next = 0;
     SpriteBatchDrawInfo info = {};

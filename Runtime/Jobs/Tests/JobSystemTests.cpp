@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -615,6 +616,45 @@ TEST_F(JobSystemTest, ConcurrentSchedulersWithDependencies)
     EXPECT_EQ(total.load(), kSchedulers * kRounds * 5);
 }
 
+// Bursts begun and ended by two threads, nested, while one of them schedules
+// and waits round after round: every job runs once, and the hint is gone
+// once the last burst ended.
+TEST_F(JobSystemTest, WorkBurstsFromTwoThreadsLoseNoJob)
+{
+    JobQueue& queue = *GetJobQueue();
+    constexpr int kRounds = 100;
+    std::atomic<bool> done{false};
+    std::thread other(
+        [&]
+        {
+            while (!done.load())
+            {
+                JobWorkBurstScope burst;
+                std::this_thread::yield();
+            }
+        });
+    int total = 0;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        JobWorkBurstScope outer;
+        JobWorkBurstScope inner;
+        EXPECT_TRUE(queue.IsWorkBurstHeld());
+        CountingRun run;
+        JobFence fence;
+        ScheduleJobForEach(fence, &CountCall, &run, 8, &CountCombine, round % 2 == 0 ? kJobFlagNone : kJobFlagReady);
+        SyncFence(fence);
+        total += run.calls.load();
+        if (run.combineRuns.load() != 1)
+        {
+            ADD_FAILURE() << "round " << round;
+        }
+    }
+    done.store(true);
+    other.join();
+    EXPECT_EQ(total, kRounds * 8);
+    EXPECT_FALSE(queue.IsWorkBurstHeld());
+}
+
 // One worker per processor the process may run on, less one: an affinity mask
 // (a container, taskset) keeps it below the online count.
 TEST(JobSystemWorkers, DefaultCountFollowsTheAffinityMask)
@@ -651,6 +691,40 @@ TEST(LightweightSemaphore, ReleasesStopAtTheMaximumAndWakeOnlySleepers)
     sleeper.join();
     EXPECT_TRUE(woke.load());
     EXPECT_EQ(semaphore.count.load(), 2);
+}
+
+// A spinning wait takes a unit that is there or arrives, gives up when the
+// holder lets go or the time is up, and never counts itself as a sleeper.
+TEST(LightweightSemaphore, SpinningWaitTakesUnitsOnlyWhileHeld)
+{
+    LightweightSemaphore semaphore(4);
+    std::atomic<int32_t> holding{0};
+    semaphore.Release(1);
+    EXPECT_FALSE(semaphore.TryWaitSpinning(holding, 1000000000));
+    EXPECT_EQ(semaphore.count.load(), 1);
+    holding.store(1);
+    EXPECT_TRUE(semaphore.TryWaitSpinning(holding, 0));
+    EXPECT_EQ(semaphore.count.load(), 0);
+    EXPECT_FALSE(semaphore.TryWaitSpinning(holding, 100000));
+    EXPECT_EQ(semaphore.count.load(), 0);
+
+    // Released, then let go of, by another thread while spinning for long:
+    // true for the unit, false for the letting go, the count left at 0.
+    const std::function<void()> actions[] = {[&] { semaphore.Release(1); }, [&] { holding.store(0); }};
+    bool expected = true;
+    for (const std::function<void()>& action : actions)
+    {
+        std::thread other(
+            [&]
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                action();
+            });
+        EXPECT_EQ(semaphore.TryWaitSpinning(holding, 10000000000), expected);
+        other.join();
+        EXPECT_EQ(semaphore.count.load(), 0);
+        expected = false;
+    }
 }
 
 // A release wakes one sleeper itself and the woken pass the rest on: every

@@ -29,6 +29,17 @@
 // was. A second draw's jobs cannot be scheduled before the first draw is
 // released: the dynamic geometry places a chunk where the last one ended.
 //
+// The draw now holds a work burst: the workers, woken as it begins, are up
+// by the first schedule (under 1 us from it to a worker's first job, was 9
+// to 25) and spin between the two draws instead of sleeping. Medians 116-159
+// to 91-123 us (plain loop 102-111; ratio 1.05-1.44 to 0.90-1.21; five rounds
+// of nine interleaved repetitions on five processors, load 7 to 12). What is
+// left is memory: a job's sprite reads about 2.6 lines (two of its node, half
+// its data record, the entry) against the plain loop's 1.75, and costs 21 ns
+// with every job on one processor but 28 to 47 ns on five at once, where the
+// lines come from other processors' caches; the first walk, 21 to 33 us, is
+// bound by a node line and half a data line a sprite.
+//
 // The mesh renderers share one mesh: a run of nodes of one mesh adds its
 // references in one step, so workers no longer take turns at its counts, and
 // each preparation job keeps what it writes node after node on cache lines
