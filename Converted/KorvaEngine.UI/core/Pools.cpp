@@ -182,11 +182,12 @@ TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_Clear)
 
 // ObjectPool<List<T>> has a reference-type argument whatever T is, so the
 // code every such pool shares runs here inline, with the callee's record from
-// the generic data.
+// the generic data. The pool's own class, whose statics hold the pool, is its
+// method record's: one load instead of a generic-data read.
 TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_Get)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ListPool_T_Get);
-    auto* statics = tarvic::codegen::StaticFieldsOf<ListPoolStatics>(TV_GENERIC_CLASS(KorvaEngine.UI.ListPool<T>));
+    auto* statics = tarvic::codegen::StaticFieldsOf<ListPoolStatics>(method->klass);
     const TarvicMethodInfo* get = TV_GENERIC_METHOD(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>::Get()).method;
     return reinterpret_cast<typename TvTypes::M_Get::Result>(
         KorvaEngine_UI_ObjectPool_T_Get_TvGeneric<KorvaEngine_UI_ObjectPool_Shared_TvTypes>(
@@ -196,7 +197,7 @@ TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_Get)
 TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_Release)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ListPool_T_Release);
-    auto* statics = tarvic::codegen::StaticFieldsOf<ListPoolStatics>(TV_GENERIC_CLASS(KorvaEngine.UI.ListPool<T>));
+    auto* statics = tarvic::codegen::StaticFieldsOf<ListPoolStatics>(method->klass);
     const TarvicMethodInfo* release =
         TV_GENERIC_METHOD(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>::Release(System.Collections.Generic.List<T>))
             .method;
