@@ -188,10 +188,14 @@ TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_Get)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ListPool_T_Get);
     auto* statics = tarvic::codegen::StaticFieldsOf<ListPoolStatics>(method->klass);
+    auto* pool = static_cast<KorvaEngine_UI_ObjectPool_System_Object*>(statics->s_ListPool);
+    using Result = typename TvTypes::M_Get::Result;
+    // The pool's Get of a held list without a get action (the list pool sets
+    // none) is the pop alone: no generic data is read and nothing is called.
+    if (pool->m_Stack->size != 0 && pool->m_ActionOnGet == nullptr) [[likely]]
+        return reinterpret_cast<Result>(corelib::StackPop<System_Object*>(pool->m_Stack));
     const TarvicMethodInfo* get = TV_GENERIC_METHOD(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>::Get()).method;
-    return reinterpret_cast<typename TvTypes::M_Get::Result>(
-        KorvaEngine_UI_ObjectPool_T_Get_TvGeneric<KorvaEngine_UI_ObjectPool_Shared_TvTypes>(
-            static_cast<KorvaEngine_UI_ObjectPool_System_Object*>(statics->s_ListPool), get));
+    return reinterpret_cast<Result>(KorvaEngine_UI_ObjectPool_T_Get_TvGeneric<KorvaEngine_UI_ObjectPool_Shared_TvTypes>(pool, get));
 }
 
 TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_Release)
