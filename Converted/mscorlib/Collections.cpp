@@ -17,6 +17,7 @@
 #include "libtarvic/include/vm/EntryCall.h"
 #include "libtarvic/include/vm/Image.h"
 #include "libtarvic/include/vm/String.h"
+#include "CollectionBodies.h"
 #include "CoreSupport.h"
 
 namespace
@@ -36,10 +37,7 @@ constexpr const char* kCollectionModified = "Collection was modified; enumeratio
     tarvic::vm::Exception::Raise(exception);
 }
 
-template <typename E> E* Items(TarvicArray* array)
-{
-    return reinterpret_cast<E*>(tarvic::vm::Array::GetFirstElementAddress(array));
-}
+using corelib::Items;
 
 template <typename E, typename L> int32_t CapacityOf(const L* self)
 {
@@ -90,15 +88,6 @@ template <typename E, typename L> void Add(L* self, E item, TarvicClass* arrayCl
     if (self->size == CapacityOf<E>(self))
         EnsureCapacity<E>(self, self->size + 1, arrayClass);
     Items<E>(self->items)[self->size++] = item;
-    ++self->version;
-}
-
-template <typename E, typename L> void Clear(L* self)
-{
-    // The items are cleared so that the collector does not keep them alive.
-    if (self->size > 0)
-        std::memset(static_cast<void*>(Items<E>(self->items)), 0, sizeof(E) * size_t(self->size));
-    self->size = 0;
     ++self->version;
 }
 
@@ -312,7 +301,7 @@ TV_GENERIC_BODY(System_Collections_Generic_List_T_Add)
 TV_GENERIC_BODY(System_Collections_Generic_List_T_Clear)
 {
     (void)method;
-    Clear<typename TvTypes::T>(self);
+    corelib::ListClear<typename TvTypes::T>(self);
 }
 
 TV_GENERIC_BODY(System_Collections_Generic_List_T_CopyTo)
@@ -426,6 +415,11 @@ TV_GENERIC_INSTANCES(System_Collections_Generic_ListEnumerator_T);
 
 // Stack<T> --------------------------------------------------------------------------
 
+void corelib::RaiseStackEmpty()
+{
+    tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetInvalidOperationException("Stack empty."));
+}
+
 TV_GENERIC_BODY(System_Collections_Generic_Stack_T_ctor)
 {
     (void)method;
@@ -452,37 +446,28 @@ TV_GENERIC_BODY(System_Collections_Generic_Stack_T_Clear)
 TV_GENERIC_BODY(System_Collections_Generic_Stack_T_Peek)
 {
     (void)method;
-    if (self->size == 0)
-        tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetInvalidOperationException("Stack empty."));
-    return Items<typename TvTypes::T>(self->array)[self->size - 1];
+    return corelib::StackPeek<typename TvTypes::T>(self);
 }
 
 TV_GENERIC_BODY(System_Collections_Generic_Stack_T_Pop)
 {
     (void)method;
-    using E = typename TvTypes::T;
-    if (self->size == 0)
-        tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetInvalidOperationException("Stack empty."));
-    E* items = Items<E>(self->array);
-    E top = items[--self->size];
-    items[self->size] = E{};
-    ++self->version;
-    return top;
+    return corelib::StackPop<typename TvTypes::T>(self);
 }
 
 TV_GENERIC_BODY(System_Collections_Generic_Stack_T_Push)
 {
     TV_METHOD_INIT(System_Collections_Generic_Stack_T_Push);
     using E = typename TvTypes::T;
+    if (corelib::StackPushInPlace<E>(self, item))
+        return;
+    // The array is full: it doubles, from 4.
     const int32_t capacity = self->array == nullptr ? 0 : int32_t(tarvic::vm::Array::GetLength(self->array));
-    if (self->size == capacity)
-    {
-        const int32_t grown = capacity == 0 ? kDefaultCapacity : capacity > kMaximumCapacity / 2 ? kMaximumCapacity : capacity * 2;
-        TarvicArray* array = tarvic::vm::Array::NewSpecific(TV_GENERIC_CLASS(T[]), grown);
-        if (self->size > 0)
-            std::memcpy(Items<E>(array), Items<E>(self->array), sizeof(E) * size_t(self->size));
-        self->array = array;
-    }
+    const int32_t grown = capacity == 0 ? kDefaultCapacity : capacity > kMaximumCapacity / 2 ? kMaximumCapacity : capacity * 2;
+    TarvicArray* array = tarvic::vm::Array::NewSpecific(TV_GENERIC_CLASS(T[]), grown);
+    if (self->size > 0)
+        std::memcpy(Items<E>(array), Items<E>(self->array), sizeof(E) * size_t(self->size));
+    self->array = array;
     Items<E>(self->array)[self->size++] = item;
     ++self->version;
 }
@@ -537,7 +522,7 @@ TV_BODY(System_Collections_ArrayList_Add)
 TV_BODY(System_Collections_ArrayList_Clear)
 {
     (void)method;
-    Clear<System_Object*>(self);
+    corelib::ListClear<System_Object*>(self);
 }
 
 TV_BODY(System_Collections_ArrayList_Contains)

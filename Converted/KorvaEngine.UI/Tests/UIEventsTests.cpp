@@ -295,6 +295,72 @@ TEST_F(UIEvents, ListPoolsOfTwoReferenceElementsShareCodeAndKeepTheirOwnLists)
     KorvaEngine_UI_ListPool_Shared_Release(transform, transforms.release);
 }
 
+// The shared pool code runs the stack and the actions inline: a bound action
+// gets its target, a combined one calls each of its members, a full stack
+// grows, and a pop clears its slot and moves the stack's version.
+TEST_F(UIEvents, APoolCallsBoundAndCombinedActionsAndItsStackGrowsAndClearsPoppedSlots)
+{
+    ListPoolProbe probe;
+    const TarvicMethodInfo* ctor = probe.Method(".ctor", 2);
+    TarvicClass* actionClass = tarvic::vm::Class::FromType(ctor->parameters[0].parameterType);
+    // The actions log into lists of objects: List<object>.Add bound to a log.
+    const TarvicType* object = UIClass("mscorlib", "System", "Object")->byvalType;
+    TarvicClass* logClass = tarvic::vm::GenericClass::GetClass(tarvic::vm::Generics::GetGenericClass(
+        UIClass("mscorlib", "System.Collections.Generic", "List`1"), tarvic::vm::MetadataCache::GetGenericInst(&object, 1)));
+    ASSERT_NE(nullptr, logClass);
+    const TarvicMethodInfo* add = tarvic::vm::Class::GetMethodFromName(logClass, "Add", 1);
+    auto newLog = [&]
+    {
+        auto* log = reinterpret_cast<System_Collections_Generic_List_System_Object*>(tarvic::vm::Object::New(logClass));
+        System_Collections_Generic_List_Shared_ctor_0(log, tarvic::vm::Class::GetMethodFromName(logClass, ".ctor", 0));
+        return log;
+    };
+    auto addingTo = [&](System_Collections_Generic_List_System_Object* log)
+    {
+        auto* action = reinterpret_cast<KorvaEngine_Events_KorvaAction_System_Object*>(tarvic::vm::Object::New(actionClass));
+        KorvaEngine_Events_KorvaAction_Shared_ctor(action, reinterpret_cast<System_Object*>(log), reinterpret_cast<intptr_t>(add),
+                                                   tarvic::vm::Class::GetMethodFromName(actionClass, ".ctor", 2));
+        return reinterpret_cast<System_Delegate*>(action);
+    };
+    auto* gotA = newLog();
+    auto* gotB = newLog();
+    auto* released = newLog();
+    const TarvicMethodInfo* combine = tarvic::vm::Class::GetMethodFromName(UIClass("mscorlib", "System", "Delegate"), "Combine", 2);
+    auto* onGet = System_Delegate_Combine(addingTo(gotA), addingTo(gotB), combine);
+    auto* pool = reinterpret_cast<KorvaEngine_UI_ObjectPool_System_Object*>(tarvic::vm::Object::New(probe.klass));
+    KorvaEngine_UI_ObjectPool_Shared_ctor(pool, reinterpret_cast<KorvaEngine_Events_KorvaAction_System_Object*>(onGet),
+                                          reinterpret_cast<KorvaEngine_Events_KorvaAction_System_Object*>(addingTo(released)), ctor);
+    const TarvicMethodInfo* get = probe.Method("Get", 0);
+    const TarvicMethodInfo* release = probe.Method("Release", 1);
+
+    constexpr int kLists = 6; // more than the stack's first array holds
+    System_Object* lists[kLists];
+    for (System_Object*& list : lists)
+        list = KorvaEngine_UI_ObjectPool_Shared_Get(pool, get);
+    for (System_Object* list : lists)
+        KorvaEngine_UI_ObjectPool_Shared_Release(pool, list, release);
+    ASSERT_EQ(kLists, gotA->size);
+    ASSERT_EQ(kLists, gotB->size);
+    ASSERT_EQ(kLists, released->size);
+    auto itemsOf = [](System_Collections_Generic_List_System_Object* log)
+    { return reinterpret_cast<System_Object**>(tarvic::vm::Array::GetFirstElementAddress(log->items)); };
+    for (int i = 0; i < kLists; ++i)
+    {
+        EXPECT_EQ(lists[i], itemsOf(gotA)[i]);
+        EXPECT_EQ(lists[i], itemsOf(gotB)[i]);
+        EXPECT_EQ(lists[i], itemsOf(released)[i]);
+    }
+    auto* stack = pool->m_Stack;
+    ASSERT_EQ(kLists, stack->size);
+    const int32_t version = stack->version;
+    EXPECT_EQ(lists[kLists - 1], KorvaEngine_UI_ObjectPool_Shared_Get(pool, get)) << "the last released comes back first";
+    EXPECT_EQ(nullptr, reinterpret_cast<System_Object**>(tarvic::vm::Array::GetFirstElementAddress(stack->array))[kLists - 1])
+        << "the stack keeps no reference to a list it handed out";
+    EXPECT_NE(version, stack->version);
+    EXPECT_EQ(kLists + 1, gotA->size);
+    EXPECT_EQ(kLists, pool->m_CountAll);
+}
+
 TEST_F(UIEvents, DispatchLeavesNoHandlerListOut)
 {
     GameObject& go = NewGameObject("Box");

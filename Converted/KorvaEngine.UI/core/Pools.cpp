@@ -1,9 +1,12 @@
 // Bodies of the object and list pools, written as converted code calls its
-// callees. The stack's and the actions' methods come from the runtime generic
-// data of the instance the code runs for, so the code shared by every
-// reference-type element serves each pool without looking anything up.
+// callees. Every list pool is an object pool of reference-type elements, whose
+// code is the one all such pools share: there the small bodies of Stack<T>
+// and the delegate's invoke are visible and run inline, and the generic data
+// is read only on the rare paths. Other instances call their callees through
+// the entries of the generic data.
 
 #include "Converted/KorvaEngine/ApiSupport.h"
+#include "Converted/mscorlib/CollectionBodies.h"
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/EntryCall.h"
 #include "libtarvic/include/vm/MetadataCache.h"
@@ -22,16 +25,56 @@ struct ListPoolStatics
     void* s_ListPool;
 };
 
-// A stack of reference-type elements runs the code all such stacks share, so
-// the shared pool calls that code directly; a value-type pool calls its
-// stack's own code through the entry of the generic data.
-template <typename TvTypes, auto SharedBody, typename R, typename... A>
-R StackCall(tarvic::codegen::GenericCallee callee, void* stack, A... args)
+template <typename TvTypes> constexpr bool kSharedPool = std::is_same_v<TvTypes, KorvaEngine_UI_ObjectPool_Shared_TvTypes>;
+using SharedStack = System_Collections_Generic_Stack_System_Object;
+
+// Stack<T>'s methods on the pool's stack; `callee` looks up the stack
+// method's record and entry, needed by a value-type pool and by a full stack.
+template <typename TvTypes, typename Callee> int32_t StackCount(void* stack, Callee callee)
 {
-    if constexpr (std::is_same_v<TvTypes, KorvaEngine_UI_ObjectPool_Shared_TvTypes>)
-        return SharedBody(static_cast<System_Collections_Generic_Stack_System_Object*>(stack), args..., callee.method);
+    if constexpr (kSharedPool<TvTypes>)
+        return static_cast<SharedStack*>(stack)->size;
     else
-        return CallGeneric<R>(callee, stack, args...);
+        return CallGeneric<int32_t>(callee(), stack);
+}
+
+template <typename TvTypes, typename Callee> typename TvTypes::T StackPop(void* stack, Callee callee)
+{
+    if constexpr (kSharedPool<TvTypes>)
+        return corelib::StackPop<typename TvTypes::T>(static_cast<SharedStack*>(stack));
+    else
+        return CallGeneric<typename TvTypes::T>(callee(), stack);
+}
+
+template <typename TvTypes, typename Callee> typename TvTypes::T StackPeek(void* stack, Callee callee)
+{
+    if constexpr (kSharedPool<TvTypes>)
+        return corelib::StackPeek<typename TvTypes::T>(static_cast<SharedStack*>(stack));
+    else
+        return CallGeneric<typename TvTypes::T>(callee(), stack);
+}
+
+template <typename TvTypes, typename Callee> void StackPush(void* stack, typename TvTypes::T item, Callee callee)
+{
+    if constexpr (kSharedPool<TvTypes>)
+    {
+        auto* shared = static_cast<SharedStack*>(stack);
+        if (!corelib::StackPushInPlace(shared, item))
+            System_Collections_Generic_Stack_Shared_Push(shared, item, callee().method);
+    }
+    else
+        CallGeneric<void>(callee(), stack, item);
+}
+
+// KorvaAction<T>.Invoke(element); `callee` looks up the Invoke, which a
+// combined delegate and a value-type pool call.
+template <typename TvTypes, typename Action, typename Callee> void InvokeAction(Action* action, typename TvTypes::T element, Callee callee)
+{
+    if constexpr (kSharedPool<TvTypes>)
+        tarvic::codegen::InvokeDelegate<void>(
+            action, [&] { CallGeneric<void>(callee(), action, element); }, element);
+    else
+        CallGeneric<void>(callee(), action, element);
 }
 } // namespace
 
@@ -54,13 +97,14 @@ TV_GENERIC_BODY(KorvaEngine_UI_ObjectPool_T_get_countAll)
 TV_GENERIC_BODY(KorvaEngine_UI_ObjectPool_T_get_countInactive)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ObjectPool_T_get_countInactive);
-    return CallGeneric<int32_t>(TV_GENERIC_METHOD(System.Collections.Generic.Stack<T>::get_Count()), self->m_Stack);
+    return StackCount<TvTypes>(self->m_Stack, [&] { return TV_GENERIC_METHOD(System.Collections.Generic.Stack<T>::get_Count()); });
 }
 
 TV_GENERIC_BODY(KorvaEngine_UI_ObjectPool_T_get_countActive)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ObjectPool_T_get_countActive);
-    return self->m_CountAll - CallGeneric<int32_t>(TV_GENERIC_METHOD(System.Collections.Generic.Stack<T>::get_Count()), self->m_Stack);
+    return self->m_CountAll -
+           StackCount<TvTypes>(self->m_Stack, [&] { return TV_GENERIC_METHOD(System.Collections.Generic.Stack<T>::get_Count()); });
 }
 
 // T element; if (m_Stack.Count == 0) { element = new T(); countAll++; } else element = m_Stack.Pop();
@@ -70,8 +114,7 @@ TV_GENERIC_BODY(KorvaEngine_UI_ObjectPool_T_Get)
     TV_METHOD_INIT(KorvaEngine_UI_ObjectPool_T_Get);
     using E = typename TvTypes::T;
     E element;
-    if (StackCall<TvTypes, &System_Collections_Generic_Stack_Shared_get_Count, int32_t>(
-            TV_GENERIC_METHOD(System.Collections.Generic.Stack<T>::get_Count()), self->m_Stack) == 0)
+    if (StackCount<TvTypes>(self->m_Stack, [&] { return TV_GENERIC_METHOD(System.Collections.Generic.Stack<T>::get_Count()); }) == 0)
     {
         auto* made = tarvic::vm::Object::New(TV_GENERIC_CLASS(T));
         tarvic::vm::Runtime::ObjectInitNoException(made);
@@ -79,10 +122,10 @@ TV_GENERIC_BODY(KorvaEngine_UI_ObjectPool_T_Get)
         ++self->m_CountAll;
     }
     else
-        element = StackCall<TvTypes, &System_Collections_Generic_Stack_Shared_Pop, E>(
-            TV_GENERIC_METHOD(System.Collections.Generic.Stack<T>::Pop()), self->m_Stack);
+        element = StackPop<TvTypes>(self->m_Stack, [&] { return TV_GENERIC_METHOD(System.Collections.Generic.Stack<T>::Pop()); });
     if (self->m_ActionOnGet != nullptr)
-        CallGeneric<void>(TV_GENERIC_METHOD(KorvaEngine.Events.KorvaAction<T>::Invoke(T)), self->m_ActionOnGet, element);
+        InvokeAction<TvTypes>(self->m_ActionOnGet, element,
+                              [&] { return TV_GENERIC_METHOD(KorvaEngine.Events.KorvaAction<T>::Invoke(T)); });
     return element;
 }
 
@@ -92,11 +135,8 @@ TV_GENERIC_BODY(KorvaEngine_UI_ObjectPool_T_Get)
 TV_GENERIC_BODY(KorvaEngine_UI_ObjectPool_T_Release)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ObjectPool_T_Release);
-    using E = typename TvTypes::T;
-    if (StackCall<TvTypes, &System_Collections_Generic_Stack_Shared_get_Count, int32_t>(
-            TV_GENERIC_METHOD(System.Collections.Generic.Stack<T>::get_Count()), self->m_Stack) > 0 &&
-        StackCall<TvTypes, &System_Collections_Generic_Stack_Shared_Peek, E>(TV_GENERIC_METHOD(System.Collections.Generic.Stack<T>::Peek()),
-                                                                             self->m_Stack) == element)
+    if (StackCount<TvTypes>(self->m_Stack, [&] { return TV_GENERIC_METHOD(System.Collections.Generic.Stack<T>::get_Count()); }) > 0 &&
+        StackPeek<TvTypes>(self->m_Stack, [&] { return TV_GENERIC_METHOD(System.Collections.Generic.Stack<T>::Peek()); }) == element)
     {
         KorvaEngine_DebugLog_LogError_Object(
             reinterpret_cast<System_Object*>(TV_STR("Internal error. Trying to release an object that is already released to the pool.")),
@@ -104,9 +144,9 @@ TV_GENERIC_BODY(KorvaEngine_UI_ObjectPool_T_Release)
         return;
     }
     if (self->m_ActionOnRelease != nullptr)
-        CallGeneric<void>(TV_GENERIC_METHOD(KorvaEngine.Events.KorvaAction<T>::Invoke(T)), self->m_ActionOnRelease, element);
-    StackCall<TvTypes, &System_Collections_Generic_Stack_Shared_Push, void>(TV_GENERIC_METHOD(System.Collections.Generic.Stack<T>::Push(T)),
-                                                                            self->m_Stack, element);
+        InvokeAction<TvTypes>(self->m_ActionOnRelease, element,
+                              [&] { return TV_GENERIC_METHOD(KorvaEngine.Events.KorvaAction<T>::Invoke(T)); });
+    StackPush<TvTypes>(self->m_Stack, element, [&] { return TV_GENERIC_METHOD(System.Collections.Generic.Stack<T>::Push(T)); });
 }
 
 TV_GENERIC_INSTANCES(KorvaEngine_UI_ObjectPool_T);
@@ -131,35 +171,42 @@ TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_cctor)
     statics->s_ListPool = pool;
 }
 
+// list.Clear(): List<T>'s body, visible here, for every T.
 TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_Clear)
 {
-    TV_METHOD_INIT(KorvaEngine_UI_ListPool_T_Clear);
+    (void)method;
     if (list == nullptr)
         tarvic::vm::Exception::RaiseNullReferenceException();
-    CallGeneric<void>(TV_GENERIC_METHOD(System.Collections.Generic.List<T>::Clear()), list);
+    corelib::ListClear<typename TvTypes::T>(list);
 }
 
 // ObjectPool<List<T>> has a reference-type argument whatever T is, so the
-// code every such pool shares is called directly, with the callee's record
-// from the generic data.
+// code every such pool shares runs here inline, with the callee's record from
+// the generic data. The pool's own class, whose statics hold the pool, is its
+// method record's: one load instead of a generic-data read.
 TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_Get)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ListPool_T_Get);
-    auto* statics = tarvic::codegen::StaticFieldsOf<ListPoolStatics>(TV_GENERIC_CLASS(KorvaEngine.UI.ListPool<T>));
+    auto* statics = tarvic::codegen::StaticFieldsOf<ListPoolStatics>(method->klass);
+    auto* pool = static_cast<KorvaEngine_UI_ObjectPool_System_Object*>(statics->s_ListPool);
+    using Result = typename TvTypes::M_Get::Result;
+    // The pool's Get of a held list without a get action (the list pool sets
+    // none) is the pop alone: no generic data is read and nothing is called.
+    if (pool->m_Stack->size != 0 && pool->m_ActionOnGet == nullptr) [[likely]]
+        return reinterpret_cast<Result>(corelib::StackPop<System_Object*>(pool->m_Stack));
     const TarvicMethodInfo* get = TV_GENERIC_METHOD(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>::Get()).method;
-    return reinterpret_cast<typename TvTypes::M_Get::Result>(
-        KorvaEngine_UI_ObjectPool_Shared_Get(static_cast<KorvaEngine_UI_ObjectPool_System_Object*>(statics->s_ListPool), get));
+    return reinterpret_cast<Result>(KorvaEngine_UI_ObjectPool_T_Get_TvGeneric<KorvaEngine_UI_ObjectPool_Shared_TvTypes>(pool, get));
 }
 
 TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_Release)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ListPool_T_Release);
-    auto* statics = tarvic::codegen::StaticFieldsOf<ListPoolStatics>(TV_GENERIC_CLASS(KorvaEngine.UI.ListPool<T>));
+    auto* statics = tarvic::codegen::StaticFieldsOf<ListPoolStatics>(method->klass);
     const TarvicMethodInfo* release =
         TV_GENERIC_METHOD(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>::Release(System.Collections.Generic.List<T>))
             .method;
-    KorvaEngine_UI_ObjectPool_Shared_Release(static_cast<KorvaEngine_UI_ObjectPool_System_Object*>(statics->s_ListPool),
-                                             reinterpret_cast<System_Object*>(toRelease), release);
+    KorvaEngine_UI_ObjectPool_T_Release_TvGeneric<KorvaEngine_UI_ObjectPool_Shared_TvTypes>(
+        static_cast<KorvaEngine_UI_ObjectPool_System_Object*>(statics->s_ListPool), reinterpret_cast<System_Object*>(toRelease), release);
 }
 
 TV_GENERIC_INSTANCES(KorvaEngine_UI_ListPool_T);

@@ -50,10 +50,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <type_traits>
 
 #include "libtarvic/include/codegen/RuntimeInitialize.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Class.h"
+#include "libtarvic/include/vm/ClassRecords.h"
 #include "libtarvic/include/vm/EntryCall.h"
 #include "libtarvic/include/vm/Exception.h"
 #include "libtarvic/include/vm/InternalCalls.h"
@@ -185,6 +187,30 @@ inline GenericCallee GenericDataMethod(const TarvicMethodInfo* method, int32_t i
 template <typename R, typename... A> inline R CallGeneric(GenericCallee callee, void* target, A... args)
 {
     return ::tarvic::vm::CallEntry<R>(callee.entry, target, callee.method, args...);
+}
+
+// A delegate's Invoke made inline by the code that holds the delegate, as the
+// generated Invoke does it: null raises, a delegate without an invocation list
+// calls its method's entry directly (a static method, or an instance method
+// opened over its first argument, gets no target), and a combined delegate is
+// handed to `combined`, which calls the Invoke itself. D is a delegate layout
+// (the fields of TarvicDelegate, then `delegates`); the entry takes every
+// pointer as void*, as the bound method's delegate entry is declared.
+template <typename T> using ErasedArgument = std::conditional_t<std::is_pointer_v<T>, void*, T>;
+template <typename R, typename D, typename Combined, typename... A> inline R InvokeDelegate(D* self, Combined combined, A... args)
+{
+    if (self == nullptr)
+        ::tarvic::vm::Exception::RaiseNullReferenceException();
+    if (self->delegates != nullptr) [[unlikely]]
+        return combined();
+    const auto* single = reinterpret_cast<const TarvicDelegate*>(self);
+    const TarvicMethodInfo* bound = single->method;
+    using Result = ErasedArgument<R>;
+    if ((bound->flags & ::tarvic::vm::kMethodAttributeStatic) != 0 || single->target == nullptr)
+        return static_cast<R>(reinterpret_cast<Result (*)(ErasedArgument<A>..., const TarvicMethodInfo*)>(single->methodPointer)(
+            ErasedArgument<A>(args)..., bound));
+    return static_cast<R>(reinterpret_cast<Result (*)(void*, ErasedArgument<A>..., const TarvicMethodInfo*)>(single->methodPointer)(
+        single->target, ErasedArgument<A>(args)..., bound));
 }
 
 // One completion flag per usage list, shared by every unit of the program. The
