@@ -271,80 +271,12 @@ bool VertexData::AllocateBlock(uint64_t dataSize)
     return m_Data != nullptr;
 }
 
-// Whether the layout is the one the placement below would make of the current
-// channels under the masks: each stream takes its mask's channels not placed
-// before, packed lowest first; an absent channel is all zero. A stored layout
-// may differ (padding, other offsets) and goes the full way.
-bool VertexData::KeepsStreams(const uint32_t streamMasks[kMaxVertexStreams]) const
-{
-    uint32_t placed = 0;
-    for (int32_t s = 0; s < kMaxVertexStreams; ++s)
-    {
-        if ((m_CurrentChannels & streamMasks[s] & ~placed) != m_Streams[s].channelMask)
-            return false;
-        placed |= m_Streams[s].channelMask;
-    }
-    uint32_t strides[kMaxVertexStreams] = {};
-    for (int32_t channel = 0; channel < kShaderChannelCount; ++channel)
-    {
-        const ChannelInfo& info = m_Channels.channels[channel];
-        if (!HasChannel(channel))
-        {
-            if (info.stream != 0 || info.offset != 0 || info.format != 0 || info.dimension != 0)
-                return false;
-            continue;
-        }
-        if (info.stream >= kMaxVertexStreams || (m_Streams[info.stream].channelMask & (1u << channel)) == 0 ||
-            info.offset != strides[info.stream] || info.dimension > 4 || ChannelBytes(info) == 0)
-            return false;
-        strides[info.stream] += ChannelBytes(info);
-    }
-    for (int32_t s = 0; s < kMaxVertexStreams; ++s)
-    {
-        if (strides[s] != m_Streams[s].stride)
-            return false;
-    }
-    return true;
-}
-
-// The same channels in the same streams at another count: the channel
-// offsets, strides and vertex size stay; the stream offsets and the data size
-// follow the count as the full placement gives them. False, with nothing
-// changed, when the data would not fit.
-bool VertexData::ResizeStreams(uint32_t vertexCount)
-{
-    uint32_t offsets[kMaxVertexStreams] = {};
-    uint64_t offset = 0;
-    for (int32_t s = 0; s < kMaxVertexStreams; ++s)
-    {
-        if (m_Streams[s].channelMask == 0)
-            continue;
-        offset = (offset + 15) & ~uint64_t{15};
-        offsets[s] = static_cast<uint32_t>(std::min<uint64_t>(offset, kMaxVertexDataSize));
-        offset += static_cast<uint64_t>(vertexCount) * m_Streams[s].stride;
-        if (offset > kMaxVertexDataSize)
-            return false;
-    }
-    m_VertexSize = 0;
-    for (int32_t s = 0; s < kMaxVertexStreams; ++s)
-    {
-        m_Streams[s].offset = offsets[s];
-        m_VertexSize += m_Streams[s].stride;
-    }
-    m_VertexCount = vertexCount;
-    m_DataSize = static_cast<uint32_t>(offset);
-    m_Batchable = IsVertexLayoutBatchable(*this) ? 1 : 0;
-    return true;
-}
-
 bool VertexData::UpdateStreams(uint32_t vertexCount, uint32_t addChannels, uint32_t removeChannels,
                                const uint32_t streamMasks[kMaxVertexStreams], const ChannelFormat formats[kShaderChannelCount])
 {
     const uint32_t oldChannels = m_CurrentChannels;
-    const uint32_t wanted = (addChannels | (oldChannels & ~removeChannels)) & kShaderChannelsAll;
-    if (addChannels == 0 && wanted == oldChannels && KeepsStreams(streamMasks) && ResizeStreams(vertexCount))
-        return true;
     const VertexChannelLayout old = m_Channels;
+    const uint32_t wanted = (addChannels | (oldChannels & ~removeChannels)) & kShaderChannelsAll;
 
     m_CurrentChannels = 0;
     m_VertexCount = vertexCount;

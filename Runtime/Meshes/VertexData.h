@@ -139,8 +139,6 @@ public:
 private:
     void FreeBlock();
     bool AllocateBlock(uint64_t dataSize);
-    bool KeepsStreams(const uint32_t streamMasks[kMaxVertexStreams]) const;
-    bool ResizeStreams(uint32_t vertexCount);
     void FillStoredChannels(StoredChannelInfo out[kShaderChannelCount]) const;
     void ApplyStoredLayout(uint32_t storedMask, uint32_t vertexCount, const StoredChannelInfo* stored, size_t storedCount);
     // The stored bytes: a block of the stored size, at least the layout's.

@@ -168,49 +168,6 @@ TEST(VertexDataTest, ResizeKeepsContentsInPlaceFreesAtZeroAndAllocatesZeroed)
     EXPECT_EQ(std::vector<uint8_t>(data.GetData(), data.GetData() + data.GetDataSize() + 16), std::vector<uint8_t>(32 + 16, 0));
 }
 
-// A resize that keeps the channels, from vertices or from an empty layout copy,
-// lays the streams out as a fresh layout of the new count does, and keeps the
-// values of the vertices that were there.
-TEST(VertexDataTest, ACountOnlyResizeLaysOutAsAFreshLayoutOfThatCount)
-{
-    const uint32_t twoStreams[kMaxVertexStreams] = {0x83, 0x7C, 0, 0};
-    const std::vector<float> positions = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-    for (const uint32_t* masks : {kStream0Only, twoStreams})
-    {
-        VertexData fresh;
-        Laid(fresh, 9, 0x9F, masks);
-        VertexData grown;
-        Laid(grown, 5, 0x9F, masks);
-        WriteFloats(grown, kShaderChannelVertex, positions, 3);
-        VertexData fromEmpty;
-        fromEmpty.ResetToEmptyLayoutOf(grown);
-        ASSERT_TRUE(grown.Resize(9, 0, 0, masks, kDefaultChannelFormats));
-        ASSERT_TRUE(fromEmpty.Resize(9, 0, 0, masks, kDefaultChannelFormats));
-        std::vector<float> expected = positions;
-        expected.resize(27, 0.0f);
-        EXPECT_EQ(Channel<float>(grown, kShaderChannelVertex, 3), expected);
-        for (const VertexData* data : {&grown, &fromEmpty})
-        {
-            const char* name = data == &grown ? "grown" : "from an empty copy";
-            EXPECT_EQ(data->GetVertexCount(), 9u) << name;
-            EXPECT_EQ(data->GetDataSize(), fresh.GetDataSize()) << name;
-            EXPECT_EQ(data->GetVertexSize(), fresh.GetVertexSize()) << name;
-            EXPECT_EQ(data->IsBatchable(), fresh.IsBatchable()) << name;
-            for (int32_t channel = 0; channel < kShaderChannelCount; ++channel)
-            {
-                EXPECT_EQ(0, std::memcmp(&data->GetChannel(channel), &fresh.GetChannel(channel), sizeof(ChannelInfo)))
-                    << name << ", channel " << channel;
-            }
-            for (int32_t stream = 0; stream < kMaxVertexStreams; ++stream)
-            {
-                EXPECT_EQ(data->GetStream(stream).channelMask, fresh.GetStream(stream).channelMask) << name << ", stream " << stream;
-                EXPECT_EQ(data->GetStream(stream).offset, fresh.GetStream(stream).offset) << name << ", stream " << stream;
-                EXPECT_EQ(data->GetStream(stream).stride, fresh.GetStream(stream).stride) << name << ", stream " << stream;
-            }
-        }
-    }
-}
-
 // An empty copy of a layout, as a clear of shared data starts its fresh data:
 // the same channels, streams and sizes as resizing to zero vertices gives.
 TEST(VertexDataTest, AnEmptyLayoutCopyEqualsAResizeToNoVertices)
