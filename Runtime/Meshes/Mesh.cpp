@@ -1,6 +1,7 @@
 #include "Runtime/Meshes/Mesh.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -90,18 +91,34 @@ bool GrowBounds(const VertexData& vertices, const uint16_t* indices, uint32_t co
         return false;
     const uint32_t stride = vertices.GetChannelStride(kShaderChannelVertex);
     const uint32_t vertexCount = vertices.GetVertexCount();
-    bool any = false;
-    const uint32_t total = indices != nullptr ? count : vertexCount;
-    for (uint32_t i = 0; i < total; ++i)
+    // Two loops rather than a test of the index list per vertex.
+    Vector3f lo = min;
+    Vector3f hi = max;
+    const auto grow = [&](uint32_t vertex)
     {
-        const uint32_t vertex = indices != nullptr ? indices[i] : i;
-        if (vertex >= vertexCount)
-            continue;
         Vector3f p;
         std::memcpy(&p, base + static_cast<size_t>(vertex) * stride, sizeof(p));
-        GrowMinMax(min, max, p);
-        any = true;
+        GrowMinMax(lo, hi, p);
+    };
+    bool any = false;
+    if (indices == nullptr)
+    {
+        for (uint32_t v = 0; v < vertexCount; ++v)
+            grow(v);
+        any = vertexCount != 0;
     }
+    else
+    {
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            if (indices[i] >= vertexCount)
+                continue;
+            grow(indices[i]);
+            any = true;
+        }
+    }
+    min = lo;
+    max = hi;
     return any;
 }
 
@@ -193,6 +210,48 @@ SharedMeshData::SharedMeshData()
 }
 
 SharedMeshData::~SharedMeshData() = default;
+
+namespace
+{
+std::atomic<SharedMeshData*> s_KeptSharedData{nullptr};
+
+// Larger storage is not worth holding on to between clears.
+constexpr size_t kKeptIndexBytes = 16384;
+} // namespace
+
+void SharedMeshData::ReleaseOrKeep(SharedMeshData* data)
+{
+    // The round trip is an acquiring step on the count, so that every other
+    // holder's use of the record happens before it is emptied here.
+    data->AddRef();
+    data->Release();
+    if (data->GetRefCount() != 1 || data->indexBuffer.capacity() > kKeptIndexBytes)
+    {
+        data->Release();
+        return;
+    }
+    VertexData empty;
+    data->vertexData.Swap(empty);
+    data->indexBuffer.clear();
+    data->subMeshes.clear();
+    data->subMeshes.push_back(SubMesh());
+    data->bindPose.clear();
+    data->skin.clear();
+    data->skin2Cache.clear();
+    data->skin1Cache.clear();
+    data->shapeVertices.clear();
+    data->shapes.clear();
+    data->shapeChannels.clear();
+    data->shapeFullWeights.clear();
+    data->shapeChannelCount = 0;
+    if (SharedMeshData* previous = s_KeptSharedData.exchange(data, std::memory_order_acq_rel))
+        previous->Release();
+}
+
+SharedMeshData* SharedMeshData::TakeKept()
+{
+    return s_KeptSharedData.exchange(nullptr, std::memory_order_acq_rel);
+}
 
 SharedMeshData* SharedMeshData::Clone() const
 {

@@ -102,6 +102,18 @@ public:
     // A copy with every channel, array and submesh, count 1.
     SharedMeshData* Clone() const;
 
+    // One emptied record kept for the next mesh clear that must start afresh
+    // (its old data still read elsewhere), so that a mesh refilled every
+    // frame and handed on each time does not allocate its record, submesh
+    // and index storage anew. A holder of a reference gives it up through
+    // ReleaseOrKeep: when it was the last one the record is emptied and kept
+    // (in place of an earlier one), else it is released. Any thread. The kept
+    // record lasts the process's life, as the mesh handles do.
+    static void ReleaseOrKeep(SharedMeshData* data);
+    // The kept record with count 1, as a new one is but for the capacity of
+    // its arrays; null when none is kept.
+    static SharedMeshData* TakeKept();
+
     VertexData vertexData;
     // 16-bit indices.
     dynamic_array<uint8_t> indexBuffer{MemLabel::VertexData};

@@ -414,7 +414,9 @@ void Mesh::Clear(bool keepVertexLayout)
         // Another holder keeps the old data: start from a fresh one rather
         // than copying everything about to be dropped. The bind poses and the
         // layout asked for are all a clear keeps.
-        SharedMeshData* fresh = new SharedMeshData();
+        SharedMeshData* fresh = SharedMeshData::TakeKept();
+        if (fresh == nullptr)
+            fresh = new SharedMeshData();
         if (keepLayout)
             fresh->vertexData.ResetToEmptyLayoutOf(current);
         fresh->bindPose.assign(m_SharedData->bindPose.begin(), m_SharedData->bindPose.end());

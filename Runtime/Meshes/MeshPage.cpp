@@ -124,7 +124,7 @@ public:
         subMeshes = ranges;
         subMeshCount = static_cast<uint32_t>(count);
     }
-    ~SharedMeshDataView() override { m_Data->Release(); }
+    ~SharedMeshDataView() override { SharedMeshData::ReleaseOrKeep(m_Data); }
 
 private:
     static constexpr size_t kFewSubMeshes = 4;

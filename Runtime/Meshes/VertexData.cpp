@@ -447,23 +447,6 @@ void VertexData::GetStreamMasks(uint32_t out[kMaxVertexStreams]) const
         out[s] = m_Streams[s].channelMask;
 }
 
-uint8_t* VertexData::GetChannelPointer(int32_t channel) const
-{
-    if (m_Data == nullptr || channel < 0 || channel >= kShaderChannelCount || !HasChannel(channel))
-        return nullptr;
-    const ChannelInfo& info = m_Channels.channels[channel];
-    return m_Data + m_Streams[info.stream].offset + info.offset;
-}
-
-StrideIterator VertexData::MakeChannelIterator(int32_t channel, uint32_t firstVertex) const
-{
-    uint8_t* pointer = GetChannelPointer(channel);
-    if (pointer == nullptr)
-        return {nullptr, 1};
-    const uint32_t stride = GetChannelStride(channel);
-    return {pointer + static_cast<size_t>(firstVertex) * stride, stride};
-}
-
 void VertexData::FillNewVertices(uint32_t firstVertex, uint32_t count, uint32_t channelMask)
 {
     if (m_Data == nullptr || firstVertex >= m_VertexCount)

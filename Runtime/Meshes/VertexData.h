@@ -87,7 +87,14 @@ public:
     // Byte-swaps every Float and Float16 component (files of the other order).
     void SwapEndianness();
 
-    StrideIterator MakeChannelIterator(int32_t channel, uint32_t firstVertex) const;
+    StrideIterator MakeChannelIterator(int32_t channel, uint32_t firstVertex) const
+    {
+        uint8_t* pointer = GetChannelPointer(channel);
+        if (pointer == nullptr)
+            return {nullptr, 1};
+        const uint32_t stride = GetChannelStride(channel);
+        return {pointer + static_cast<size_t>(firstVertex) * stride, stride};
+    }
 
     uint32_t GetChannelMask() const { return m_CurrentChannels; }
     bool HasChannel(int32_t channel) const { return (m_CurrentChannels & (1u << channel)) != 0; }
@@ -101,7 +108,13 @@ public:
     const VertexChannelLayout& GetChannels() const { return m_Channels; }
     const StreamInfo& GetStream(int32_t stream) const { return m_Streams[stream]; }
     // The channel's first byte in vertex 0; null without a block or channel.
-    uint8_t* GetChannelPointer(int32_t channel) const;
+    uint8_t* GetChannelPointer(int32_t channel) const
+    {
+        if (m_Data == nullptr || channel < 0 || channel >= kShaderChannelCount || !HasChannel(channel))
+            return nullptr;
+        const ChannelInfo& info = m_Channels.channels[channel];
+        return m_Data + m_Streams[info.stream].offset + info.offset;
+    }
     uint32_t GetChannelStride(int32_t channel) const { return m_Streams[m_Channels.channels[channel].stream].stride; }
 
     // The stored form: "m_CurrentChannels", "m_VertexCount", "m_Channels",

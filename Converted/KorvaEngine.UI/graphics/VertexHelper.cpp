@@ -39,6 +39,27 @@ template <typename E, typename L, typename Add> void VertexAppend(L* list, E ite
     ++list->version;
 }
 
+// The List<T>.Add methods of the vertex channels, for a list without room.
+struct VertexAdds
+{
+    const TarvicMethodInfo* vector3;
+    const TarvicMethodInfo* color32;
+    const TarvicMethodInfo* vector2;
+    const TarvicMethodInfo* vector4;
+};
+
+// One vertex onto the six channel lists, in AddVert's order.
+void VertexAppendAll(KorvaEngine_UI_VertexHelper* self, KorvaEngine_Vector3 position, KorvaEngine_Color32 color, KorvaEngine_Vector2 uv0,
+                     KorvaEngine_Vector2 uv1, KorvaEngine_Vector3 normal, KorvaEngine_Vector4 tangent, const VertexAdds& adds)
+{
+    VertexAppend(self->m_Positions, position, System_Collections_Generic_List_KorvaEngine_Vector3_Add, adds.vector3);
+    VertexAppend(self->m_Colors, color, System_Collections_Generic_List_KorvaEngine_Color32_Add, adds.color32);
+    VertexAppend(self->m_Uv0S, uv0, System_Collections_Generic_List_KorvaEngine_Vector2_Add, adds.vector2);
+    VertexAppend(self->m_Uv1S, uv1, System_Collections_Generic_List_KorvaEngine_Vector2_Add, adds.vector2);
+    VertexAppend(self->m_Normals, normal, System_Collections_Generic_List_KorvaEngine_Vector3_Add, adds.vector3);
+    VertexAppend(self->m_Tangents, tangent, System_Collections_Generic_List_KorvaEngine_Vector4_Add, adds.vector4);
+}
+
 template <typename E> E* VertexArrayItems(TarvicArray* array)
 {
     return reinterpret_cast<E*>(tarvic::vm::Array::GetElementAddress(array, sizeof(E), 0));
@@ -224,18 +245,15 @@ TV_BODY(KorvaEngine_UI_VertexHelper_AddVert_Vector3_Color32_Vector2_Vector2_Vect
 {
     TV_METHOD_INIT(KorvaEngine_UI_VertexHelper_AddVert_Vector3_Color32_Vector2_Vector2_Vector3_Vector4);
     (void)method;
-    const TarvicMethodInfo* addV3 = TV_METHOD(System.Collections.Generic.List<KorvaEngine.Vector3>::Add(KorvaEngine.Vector3));
-    const TarvicMethodInfo* addV2 = TV_METHOD(System.Collections.Generic.List<KorvaEngine.Vector2>::Add(KorvaEngine.Vector2));
-    VertexAppend(self->m_Positions, position, System_Collections_Generic_List_KorvaEngine_Vector3_Add, addV3);
-    VertexAppend(self->m_Colors, color, System_Collections_Generic_List_KorvaEngine_Color32_Add,
-                 TV_METHOD(System.Collections.Generic.List<KorvaEngine.Color32>::Add(KorvaEngine.Color32)));
-    VertexAppend(self->m_Uv0S, uv0, System_Collections_Generic_List_KorvaEngine_Vector2_Add, addV2);
-    VertexAppend(self->m_Uv1S, uv1, System_Collections_Generic_List_KorvaEngine_Vector2_Add, addV2);
-    VertexAppend(self->m_Normals, normal, System_Collections_Generic_List_KorvaEngine_Vector3_Add, addV3);
-    VertexAppend(self->m_Tangents, tangent, System_Collections_Generic_List_KorvaEngine_Vector4_Add,
-                 TV_METHOD(System.Collections.Generic.List<KorvaEngine.Vector4>::Add(KorvaEngine.Vector4)));
+    VertexAppendAll(self, position, color, uv0, uv1, normal, tangent,
+                    {TV_METHOD(System.Collections.Generic.List<KorvaEngine.Vector3>::Add(KorvaEngine.Vector3)),
+                     TV_METHOD(System.Collections.Generic.List<KorvaEngine.Color32>::Add(KorvaEngine.Color32)),
+                     TV_METHOD(System.Collections.Generic.List<KorvaEngine.Vector2>::Add(KorvaEngine.Vector2)),
+                     TV_METHOD(System.Collections.Generic.List<KorvaEngine.Vector4>::Add(KorvaEngine.Vector4))});
 }
 
+// The six-channel AddVert with uv1 (0, 0) and the default normal and tangent,
+// its appends written here rather than through its call.
 TV_BODY(KorvaEngine_UI_VertexHelper_AddVert_Vector3_Color32_Vector2)
 {
     TV_METHOD_INIT(KorvaEngine_UI_VertexHelper_AddVert_Vector3_Color32_Vector2);
@@ -243,10 +261,11 @@ TV_BODY(KorvaEngine_UI_VertexHelper_AddVert_Vector3_Color32_Vector2)
     TarvicClass* helperClass = TV_CLASS(KorvaEngine.UI.VertexHelper);
     tarvic::vm::Runtime::ClassInit(helperClass);
     auto* statics = tarvic::codegen::StaticFieldsOf<KorvaEngine_UI_VertexHelper_StaticFields>(helperClass);
-    KorvaEngine_UI_VertexHelper_AddVert_Vector3_Color32_Vector2_Vector2_Vector3_Vector4(
-        self, position, color, uv0, KorvaEngine_Vector2{0.0f, 0.0f}, statics->s_DefaultNormal, statics->s_DefaultTangent,
-        TV_METHOD(KorvaEngine.UI.VertexHelper::AddVert(KorvaEngine.Vector3, KorvaEngine.Color32, KorvaEngine.Vector2, KorvaEngine.Vector2,
-                                                       KorvaEngine.Vector3, KorvaEngine.Vector4)));
+    VertexAppendAll(self, position, color, uv0, KorvaEngine_Vector2{0.0f, 0.0f}, statics->s_DefaultNormal, statics->s_DefaultTangent,
+                    {TV_METHOD(System.Collections.Generic.List<KorvaEngine.Vector3>::Add(KorvaEngine.Vector3)),
+                     TV_METHOD(System.Collections.Generic.List<KorvaEngine.Color32>::Add(KorvaEngine.Color32)),
+                     TV_METHOD(System.Collections.Generic.List<KorvaEngine.Vector2>::Add(KorvaEngine.Vector2)),
+                     TV_METHOD(System.Collections.Generic.List<KorvaEngine.Vector4>::Add(KorvaEngine.Vector4))});
 }
 
 TV_BODY(KorvaEngine_UI_VertexHelper_AddVert_UIVertex)

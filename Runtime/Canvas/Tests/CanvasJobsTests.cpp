@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Canvas/CanvasBatch.h"
@@ -15,6 +16,7 @@
 #include "Runtime/GfxDevice/Geometry/Tests/GeometryTestDevice.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "tools/TestSupport/ObjectModelTestEnvironment.h"
 
 namespace
@@ -27,6 +29,39 @@ struct CanvasRunResult
     std::vector<uint16_t> indices;
     std::vector<uint32_t> batchBases;
 };
+
+// A mesh's data given up by its last holder on a worker thread, as a view of
+// it is after a job: whichever of the two holders is last keeps the record,
+// and the next fresh record taken on the main thread is empty, with no use of
+// the worker's left to race with.
+TEST(CanvasJobsTest, MeshDataGivenUpOnWorkersComesBackEmpty)
+{
+    std::vector<std::thread> workers;
+    for (uint16_t frame = 0; frame < 64; ++frame)
+    {
+        SharedMeshData* data = SharedMeshData::TakeKept();
+        if (data == nullptr)
+            data = new SharedMeshData();
+        ASSERT_TRUE(data->indexBuffer.empty()) << "frame " << frame;
+        ASSERT_EQ(data->subMeshes.size(), 1u) << "frame " << frame;
+        ASSERT_EQ(data->subMeshes[0].indexCount, 0u) << "frame " << frame;
+        data->indexBuffer.resize(6);
+        data->GetIndices()[0] = frame;
+        data->GetIndices()[2] = frame;
+        data->subMeshes[0].indexCount = 3;
+        data->AddRef();
+        workers.emplace_back(
+            [data, frame]
+            {
+                EXPECT_EQ(data->GetIndices()[2], frame);
+                SharedMeshData::ReleaseOrKeep(data);
+            });
+        EXPECT_EQ(data->GetIndices()[0], frame);
+        SharedMeshData::ReleaseOrKeep(data);
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+}
 
 TEST(CanvasJobsTest, WorkersAndTheCallingThreadAgree)
 {

@@ -130,6 +130,54 @@ TEST_F(MeshTest, ADataViewListsEverySubMeshRange)
     }
 }
 
+// A view that was the last holder of data its mesh has left gives the record
+// up emptied to the next clear that starts afresh; one still held elsewhere
+// is left whole for its holder.
+TEST_F(MeshTest, AClearStartsFromTheRecordTheLastViewGaveUpAndNothingOfItsContentsRemains)
+{
+    MeshPage page;
+    const BoneInfluence weight = {{1.0f, 0.0f, 0.0f, 0.0f}, {0, 0, 0, 0}};
+    const std::vector<BoneInfluence> weights(8, weight);
+    Mesh& first = MeshWithSubMeshes(8, {{kPrimitiveTriangles, {0, 1, 2}}, {kPrimitiveTriangles, {3, 4, 5, 5, 6, 7}}});
+    first.SetBoneWeights(weights.data(), weights.size());
+    const SharedMeshData* given = &first.GetSharedData();
+    MeshDataView* view = page.MeshAcquireDataView(first);
+    SharedMeshData* elsewhere = first.AcquireSharedMeshData();
+    first.Clear(true);
+    view->Release();
+    EXPECT_EQ(elsewhere->GetRefCount(), 1);
+    EXPECT_EQ(elsewhere->GetIndexCount(), 9u);
+    EXPECT_EQ(elsewhere->subMeshes.size(), 2u);
+    EXPECT_EQ(elsewhere->vertexData.GetVertexCount(), 8u);
+
+    Mesh& second = MeshWithSubMeshes(8, {{kPrimitiveTriangles, {0, 1, 2}}});
+    view = page.MeshAcquireDataView(second);
+    second.Clear(true);
+    view->Release();
+    SharedMeshData::ReleaseOrKeep(elsewhere);
+    Mesh& third = NewMesh();
+    const std::vector<Vector3f> positions = MeshTestPositions(3);
+    third.SetVertices(positions.data(), positions.size());
+    view = page.MeshAcquireDataView(third);
+    third.Clear(true);
+    EXPECT_EQ(&third.GetSharedData(), given);
+    const SharedMeshData& cleared = third.GetSharedData();
+    EXPECT_EQ(cleared.GetRefCount(), 1);
+    EXPECT_EQ(cleared.vertexData.GetVertexCount(), 0u);
+    EXPECT_TRUE(cleared.vertexData.HasChannel(kShaderChannelVertex));
+    EXPECT_EQ(cleared.GetIndexCount(), 0u);
+    ASSERT_EQ(cleared.subMeshes.size(), 1u);
+    EXPECT_EQ(cleared.subMeshes[0].indexCount, 0u);
+    EXPECT_TRUE(cleared.skin.empty());
+    EXPECT_TRUE(cleared.bindPose.empty());
+    EXPECT_EQ(view->vertexCount, 3u);
+    third.SetVertices(positions.data(), positions.size());
+    const uint32_t triangle[3] = {2, 1, 0};
+    EXPECT_TRUE(third.SetTriangles(triangle, 3, 0, kPrimitiveTriangles, true));
+    EXPECT_EQ(third.GetSharedData().GetIndices()[0], 2);
+    view->Release();
+}
+
 TEST_F(MeshTest, StripsAndQuadsTriangulate)
 {
     struct Case
