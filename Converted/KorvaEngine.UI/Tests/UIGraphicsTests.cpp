@@ -595,6 +595,22 @@ TEST_F(UIGraphicScene, ANegativeWidthGivesAnEmptyMeshAndTheModifiersStillRun)
               module_bindings_testing::Utf8(KorvaEngine_Object_get_name(reinterpret_cast<KorvaEngine_Object*>(worker), nullptr)));
 }
 
+// The modifiers are asked in component order whether the object's components
+// fit the search's room on the stack (16) or take a pooled list.
+TEST_F(UIGraphicScene, ModifiersRunInComponentOrderOnObjectsOfFewAndManyComponents)
+{
+    GameObject& canvas = NewCanvas("Canvas");
+    Test_QuadGraphic* quad = NewQuad("G", canvas);
+    AddProbe<UIFixtures_MeshModifierProbe>(HolderOf(quad), "MeshModifierProbe", "A");
+    AddProbe<UIFixtures_MeshModifierProbe>(HolderOf(quad), "MeshModifierProbe", "B");
+    const std::string expected = "modify A 4\nmodify B 4\nmaterial A\nmaterial B\n";
+    EXPECT_EQ(expected, Pass()) << HolderOf(quad).GetComponentCount() << " components";
+    while (HolderOf(quad).GetComponentCount() <= 16)
+        AddProbe<UIFixtures_FilterProbe>(HolderOf(quad), "FilterProbe", "F");
+    KorvaEngine_UI_Graphic_SetAllDirty(AsGraphic(quad), nullptr);
+    EXPECT_EQ(expected, Pass()) << HolderOf(quad).GetComponentCount() << " components";
+}
+
 TEST_F(UIGraphicScene, TheHitTestAsksTheFiltersUpToAnOverridingCanvas)
 {
     GameObject& canvas = NewCanvas("Canvas");

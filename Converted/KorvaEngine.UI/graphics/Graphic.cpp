@@ -1,11 +1,13 @@
 // Bodies of the graphic and the graphic registry, written as converted code
-// calls its callees. Component lists come from the list pool; the worker
+// calls its callees. Component asks gather in room on the stack, or in a
+// list from the list pool where the room cannot serve; the worker
 // mesh and the vertex helper are shared by every graphic, which is safe
 // because the update pass rebuilds one graphic at a time and the canvas
 // renderer copies the mesh it is given.
 
-#include "Converted/KorvaEngine/ApiSupport.h"
+#include "Converted/KorvaEngine.UI/core/ComponentRoom.h"
 #include "Converted/KorvaEngine.UI/graphics/UICalls.h"
+#include "Converted/KorvaEngine/ApiSupport.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Exception.h"
 #include "tarvic-program.h"
@@ -51,6 +53,26 @@ TV_BODY(KorvaEngine_UI_Graphic_ctor)
                                               TV_METHOD(KorvaEngine.EventSystems.UIBehaviour::.ctor()));
 }
 
+namespace
+{
+// The records a search of a graphic's components calls.
+struct GraphicSearchCalls
+{
+    const TarvicMethodInfo* gameObjectOf;
+    ui_core::ComponentRoomCalls room;
+    const TarvicMethodInfo* poolGet;
+    const TarvicMethodInfo* componentsOf;
+    const TarvicMethodInfo* poolRelease;
+};
+
+// Filled by the class's initialisation (a new runtime has new records).
+GraphicSearchCalls& GraphicSearch()
+{
+    static GraphicSearchCalls calls{};
+    return calls;
+}
+} // namespace
+
 TV_BODY(KorvaEngine_UI_Graphic_cctor)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Graphic_cctor);
@@ -58,6 +80,13 @@ TV_BODY(KorvaEngine_UI_Graphic_cctor)
     auto* helper = reinterpret_cast<KorvaEngine_UI_VertexHelper*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.UI.VertexHelper)));
     KorvaEngine_UI_VertexHelper_ctor_0(helper, TV_METHOD(KorvaEngine.UI.VertexHelper::.ctor()));
     tarvic::codegen::StaticFieldsOf<KorvaEngine_UI_Graphic_StaticFields>(TV_CLASS(KorvaEngine.UI.Graphic))->s_VertexHelper = helper;
+    GraphicSearch() = {
+        TV_METHOD(KorvaEngine.Component::get_gameObject()),
+        {TV_METHOD(KorvaEngine.GameObject::Internal_CollectComponents(System.IntPtr, System.Int32)),
+         TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()), TV_CLASS(KorvaEngine.Behaviour)},
+        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
+        TV_METHOD(KorvaEngine.Component::GetComponents(System.Type, System.Object)),
+        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>))};
 }
 
 TV_BODY(KorvaEngine_UI_Graphic_get_defaultGraphicMaterial)
@@ -269,31 +298,53 @@ TV_BODY(KorvaEngine_UI_Graphic_set_material)
 namespace
 {
 // The components of the graphic's object that are of the interface, in
-// component order, into a list from the pool.
-GraphicList* GraphicComponentsOf(KorvaEngine_UI_Graphic* graphic, TarvicClass* kind, const TarvicMethodInfo* poolGet,
-                                 const TarvicMethodInfo* componentsOf)
+// component order, as GetComponents into a pooled list gives them: in room
+// on the stack, or in the list where the room cannot serve.
+class GraphicComponents
 {
-    auto* list = KorvaEngine_UI_ListPool_Shared_Get(poolGet);
-    KorvaEngine_Component_GetComponents_Type_Object(reinterpret_cast<KorvaEngine_Component*>(graphic), korva_api::TypeObjectOf(kind),
-                                                    reinterpret_cast<System_Object*>(list), componentsOf);
-    return list;
-}
+public:
+    GraphicComponents(KorvaEngine_UI_Graphic* graphic, TarvicClass* kind, const GraphicSearchCalls& calls) : m_Calls(calls)
+    {
+        m_Count = ui_core::CollectComponentsOfKind(
+            KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(graphic), calls.gameObjectOf), kind, false,
+            calls.room, m_Room);
+        if (m_Count >= 0)
+            return;
+        m_List = KorvaEngine_UI_ListPool_Shared_Get(calls.poolGet);
+        KorvaEngine_Component_GetComponents_Type_Object(reinterpret_cast<KorvaEngine_Component*>(graphic), korva_api::TypeObjectOf(kind),
+                                                        reinterpret_cast<System_Object*>(m_List), calls.componentsOf);
+        m_Count = m_List->size;
+    }
+    ~GraphicComponents()
+    {
+        if (m_List != nullptr)
+            KorvaEngine_UI_ListPool_Shared_Release(m_List, m_Calls.poolRelease);
+    }
+    GraphicComponents(const GraphicComponents&) = delete;
+    GraphicComponents& operator=(const GraphicComponents&) = delete;
+
+    int32_t size() const { return m_Count; }
+    TarvicObject* operator[](int32_t index) const { return m_List != nullptr ? GraphicListItem(m_List, index) : m_Room[size_t(index)]; }
+
+private:
+    const GraphicSearchCalls& m_Calls;
+    ui_core::ComponentRoom m_Room;
+    GraphicList* m_List = nullptr;
+    int32_t m_Count = 0;
+};
 } // namespace
 
 TV_BODY(KorvaEngine_UI_Graphic_get_materialForRendering)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Graphic_get_materialForRendering);
     (void)method;
-    GraphicList* modifiers = GraphicComponentsOf(self, TV_CLASS(KorvaEngine.UI.IMaterialModifier),
-                                                 TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-                                                 TV_METHOD(KorvaEngine.Component::GetComponents(System.Type, System.Object)));
+    tarvic::vm::Runtime::ClassInit(TV_CLASS(KorvaEngine.UI.Graphic));
+    const GraphicComponents modifiers(self, TV_CLASS(KorvaEngine.UI.IMaterialModifier), GraphicSearch());
     auto* current = korva_api::CallVirtual<KorvaEngine_Material*>(self, TV_METHOD(KorvaEngine.UI.Graphic::get_material()));
-    for (int32_t i = 0; i < modifiers->size; ++i)
+    for (int32_t i = 0; i < modifiers.size(); ++i)
         current = korva_api::CallVirtual<KorvaEngine_Material*>(
-            korva_api::CastTo(GraphicListItem(modifiers, i), TV_CLASS(KorvaEngine.UI.IMaterialModifier)),
+            korva_api::CastTo(modifiers[i], TV_CLASS(KorvaEngine.UI.IMaterialModifier)),
             TV_METHOD(KorvaEngine.UI.IMaterialModifier::GetModifiedMaterial(KorvaEngine.Material)), current);
-    KorvaEngine_UI_ListPool_Shared_Release(modifiers, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(
-                                                          System.Collections.Generic.List<KorvaEngine.Component>)));
     return current;
 }
 
@@ -450,14 +501,12 @@ TV_BODY(KorvaEngine_UI_Graphic_DoMeshGeneration)
         korva_api::CallVirtual<void>(self, TV_METHOD(KorvaEngine.UI.Graphic::OnPopulateMesh(KorvaEngine.UI.VertexHelper)), helper);
     else
         KorvaEngine_UI_VertexHelper_Clear(helper, TV_METHOD(KorvaEngine.UI.VertexHelper::Clear()));
-    GraphicList* modifiers =
-        GraphicComponentsOf(self, TV_CLASS(KorvaEngine.UI.IMeshModifier), TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-                            TV_METHOD(KorvaEngine.Component::GetComponents(System.Type, System.Object)));
-    for (int32_t i = 0; i < modifiers->size; ++i)
-        korva_api::CallVirtual<void>(korva_api::CastTo(GraphicListItem(modifiers, i), TV_CLASS(KorvaEngine.UI.IMeshModifier)),
-                                     TV_METHOD(KorvaEngine.UI.IMeshModifier::ModifyMesh(KorvaEngine.UI.VertexHelper)), helper);
-    KorvaEngine_UI_ListPool_Shared_Release(modifiers, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(
-                                                          System.Collections.Generic.List<KorvaEngine.Component>)));
+    {
+        const GraphicComponents modifiers(self, TV_CLASS(KorvaEngine.UI.IMeshModifier), GraphicSearch());
+        for (int32_t i = 0; i < modifiers.size(); ++i)
+            korva_api::CallVirtual<void>(korva_api::CastTo(modifiers[i], TV_CLASS(KorvaEngine.UI.IMeshModifier)),
+                                         TV_METHOD(KorvaEngine.UI.IMeshModifier::ModifyMesh(KorvaEngine.UI.VertexHelper)), helper);
+    }
     KorvaEngine_Mesh* mesh = KorvaEngine_UI_Graphic_get_workerMesh(TV_METHOD(KorvaEngine.UI.Graphic::get_workerMesh()));
     KorvaEngine_UI_VertexHelper_FillMesh(helper, mesh, TV_METHOD(KorvaEngine.UI.VertexHelper::FillMesh(KorvaEngine.Mesh)));
     KorvaEngine_CanvasRenderer_SetMesh(
@@ -476,14 +525,12 @@ TV_BODY(KorvaEngine_UI_Graphic_DoLegacyMeshGeneration)
         korva_api::CallVirtual<void>(self, TV_METHOD(KorvaEngine.UI.Graphic::OnPopulateMesh(KorvaEngine.Mesh)), mesh);
     else
         KorvaEngine_Mesh_Clear_0(mesh, TV_METHOD(KorvaEngine.Mesh::Clear()));
-    GraphicList* modifiers =
-        GraphicComponentsOf(self, TV_CLASS(KorvaEngine.UI.IMeshModifier), TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-                            TV_METHOD(KorvaEngine.Component::GetComponents(System.Type, System.Object)));
-    for (int32_t i = 0; i < modifiers->size; ++i)
-        korva_api::CallVirtual<void>(korva_api::CastTo(GraphicListItem(modifiers, i), TV_CLASS(KorvaEngine.UI.IMeshModifier)),
-                                     TV_METHOD(KorvaEngine.UI.IMeshModifier::ModifyMesh(KorvaEngine.Mesh)), mesh);
-    KorvaEngine_UI_ListPool_Shared_Release(modifiers, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(
-                                                          System.Collections.Generic.List<KorvaEngine.Component>)));
+    {
+        const GraphicComponents modifiers(self, TV_CLASS(KorvaEngine.UI.IMeshModifier), GraphicSearch());
+        for (int32_t i = 0; i < modifiers.size(); ++i)
+            korva_api::CallVirtual<void>(korva_api::CastTo(modifiers[i], TV_CLASS(KorvaEngine.UI.IMeshModifier)),
+                                         TV_METHOD(KorvaEngine.UI.IMeshModifier::ModifyMesh(KorvaEngine.Mesh)), mesh);
+    }
     KorvaEngine_CanvasRenderer_SetMesh(
         KorvaEngine_UI_Graphic_get_canvasRenderer(self, TV_METHOD(KorvaEngine.UI.Graphic::get_canvasRenderer())), mesh,
         TV_METHOD(KorvaEngine.CanvasRenderer::SetMesh(KorvaEngine.Mesh)));
