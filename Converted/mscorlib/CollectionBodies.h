@@ -26,13 +26,15 @@ template <typename E> E* Items(TarvicArray* array)
 [[noreturn]] void RaiseStackEmpty();
 
 // List<T>.Clear: the items are cleared so that the collector does not keep
-// them alive, and enumerators see the change.
+// them alive, and enumerators see the change. The items are cleared last: a
+// tail call, so that the clear of an empty list needs no frame.
 template <typename E, typename L> void ListClear(L* self)
 {
-    if (self->size > 0)
-        std::memset(static_cast<void*>(Items<E>(self->items)), 0, sizeof(E) * size_t(self->size));
+    const int32_t size = self->size;
     self->size = 0;
     ++self->version;
+    if (size > 0)
+        std::memset(static_cast<void*>(Items<E>(self->items)), 0, sizeof(E) * size_t(size));
 }
 
 template <typename E, typename S> E StackPeek(const S* self)

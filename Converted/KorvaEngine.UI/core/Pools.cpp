@@ -222,9 +222,12 @@ TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_Get)
     // nothing is called.
     if (pool->m_Stack->size != 0 && pool->m_ActionOnGet == nullptr) [[likely]]
         return reinterpret_cast<Result>(corelib::StackPop<System_Object*>(pool->m_Stack));
-    TV_METHOD_INIT(KorvaEngine_UI_ListPool_T_Get);
-    const TarvicMethodInfo* get = TV_GENERIC_METHOD(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>::Get()).method;
-    return reinterpret_cast<Result>(KorvaEngine_UI_ObjectPool_T_Get_TvGeneric<KorvaEngine_UI_ObjectPool_Shared_TvTypes>(pool, get));
+    // Out of line, so that the pop needs no frame.
+    return [](KorvaEngine_UI_ObjectPool_System_Object* pool, const TarvicMethodInfo* method) __attribute__((noinline)) {
+        TV_METHOD_INIT(KorvaEngine_UI_ListPool_T_Get);
+        const TarvicMethodInfo* get = TV_GENERIC_METHOD(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>::Get()).method;
+        return reinterpret_cast<Result>(KorvaEngine_UI_ObjectPool_T_Get_TvGeneric<KorvaEngine_UI_ObjectPool_Shared_TvTypes>(pool, get));
+    }(pool, method);
 }
 
 // The pool's Release record is looked up only for its rare paths.
@@ -238,11 +241,13 @@ TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_Release)
             return TV_GENERIC_METHOD(System.Collections.Generic.Stack<System.Collections.Generic.List<T>>::Push(System.Collections.Generic.List<T>));
         })) [[likely]]
         return;
-    TV_METHOD_INIT(KorvaEngine_UI_ListPool_T_Release);
-    const TarvicMethodInfo* release =
-        TV_GENERIC_METHOD(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>::Release(System.Collections.Generic.List<T>))
-            .method;
-    KorvaEngine_UI_ObjectPool_T_Release_TvGeneric<KorvaEngine_UI_ObjectPool_Shared_TvTypes>(pool, element, release);
+    [](KorvaEngine_UI_ObjectPool_System_Object* pool, System_Object* element, const TarvicMethodInfo* method) __attribute__((noinline)) {
+        TV_METHOD_INIT(KorvaEngine_UI_ListPool_T_Release);
+        const TarvicMethodInfo* release =
+            TV_GENERIC_METHOD(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>::Release(System.Collections.Generic.List<T>))
+                .method;
+        KorvaEngine_UI_ObjectPool_T_Release_TvGeneric<KorvaEngine_UI_ObjectPool_Shared_TvTypes>(pool, element, release);
+    }(pool, element, method);
 }
 
 TV_GENERIC_INSTANCES(KorvaEngine_UI_ListPool_T);
