@@ -26,15 +26,13 @@ template <typename E> E* Items(TarvicArray* array)
 [[noreturn]] void RaiseStackEmpty();
 
 // List<T>.Clear: the items are cleared so that the collector does not keep
-// them alive, and enumerators see the change. The items are cleared last: a
-// tail call, so that the clear of an empty list needs no frame.
+// them alive, and enumerators see the change.
 template <typename E, typename L> void ListClear(L* self)
 {
-    const int32_t size = self->size;
+    if (self->size > 0)
+        std::memset(static_cast<void*>(Items<E>(self->items)), 0, sizeof(E) * size_t(self->size));
     self->size = 0;
     ++self->version;
-    if (size > 0)
-        std::memset(static_cast<void*>(Items<E>(self->items)), 0, sizeof(E) * size_t(size));
 }
 
 template <typename E, typename S> E StackPeek(const S* self)
