@@ -76,12 +76,14 @@ template <typename TvTypes, typename Action, typename Callee> void InvokeAction(
     else
         CallGeneric<void>(callee(), action, element);
 }
+
 // ObjectPool<T>.Release on the code every reference-type pool shares, as far
 // as it goes without the pool's method record: false, with nothing done, for
 // an element already on top (the error) or a combined release action, which
 // the pool's body handles. `pushCallee` looks up Stack<T>.Push for a stack
 // that must grow; the action has run by then.
-template <typename PushCallee> bool ReleaseShared(KorvaEngine_UI_ObjectPool_System_Object* self, System_Object* element, PushCallee pushCallee)
+template <typename PushCallee>
+bool ReleaseShared(KorvaEngine_UI_ObjectPool_System_Object* self, System_Object* element, PushCallee pushCallee)
 {
     SharedStack* stack = self->m_Stack;
     if (stack->size > 0 && corelib::StackPeek<System_Object*>(stack) == element)
@@ -90,6 +92,7 @@ template <typename PushCallee> bool ReleaseShared(KorvaEngine_UI_ObjectPool_Syst
     {
         if (action->delegates != nullptr) [[unlikely]]
             return false;
+        // A single delegate: the combined road is never taken.
         tarvic::codegen::InvokeDelegate<void>(
             action, [] {}, element);
     }
@@ -156,10 +159,12 @@ TV_GENERIC_BODY(KorvaEngine_UI_ObjectPool_T_Release)
 {
     if constexpr (kSharedPool<TvTypes>)
     {
-        if (ReleaseShared(self, element, [&] {
-                TV_METHOD_INIT(KorvaEngine_UI_ObjectPool_T_Release);
-                return TV_GENERIC_METHOD(System.Collections.Generic.Stack<T>::Push(T));
-            }))
+        if (ReleaseShared(self, element,
+                          [&]
+                          {
+                              TV_METHOD_INIT(KorvaEngine_UI_ObjectPool_T_Release);
+                              return TV_GENERIC_METHOD(System.Collections.Generic.Stack<T>::Push(T));
+                          }))
             return;
     }
     TV_METHOD_INIT(KorvaEngine_UI_ObjectPool_T_Release);
@@ -223,11 +228,13 @@ TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_Get)
     if (pool->m_Stack->size != 0 && pool->m_ActionOnGet == nullptr) [[likely]]
         return reinterpret_cast<Result>(corelib::StackPop<System_Object*>(pool->m_Stack));
     // Out of line, so that the pop needs no frame.
-    return [](KorvaEngine_UI_ObjectPool_System_Object* pool, const TarvicMethodInfo* method) __attribute__((noinline)) {
+    return [](KorvaEngine_UI_ObjectPool_System_Object * pool, const TarvicMethodInfo* method) __attribute__((noinline))
+    {
         TV_METHOD_INIT(KorvaEngine_UI_ListPool_T_Get);
         const TarvicMethodInfo* get = TV_GENERIC_METHOD(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>::Get()).method;
         return reinterpret_cast<Result>(KorvaEngine_UI_ObjectPool_T_Get_TvGeneric<KorvaEngine_UI_ObjectPool_Shared_TvTypes>(pool, get));
-    }(pool, method);
+    }
+    (pool, method);
 }
 
 // The pool's Release record is looked up only for its rare paths.
@@ -236,18 +243,23 @@ TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_Release)
     auto* statics = tarvic::codegen::StaticFieldsOf<ListPoolStatics>(method->klass);
     auto* pool = static_cast<KorvaEngine_UI_ObjectPool_System_Object*>(statics->s_ListPool);
     auto* element = reinterpret_cast<System_Object*>(toRelease);
-    if (ReleaseShared(pool, element, [&] {
-            TV_METHOD_INIT(KorvaEngine_UI_ListPool_T_Release);
-            return TV_GENERIC_METHOD(System.Collections.Generic.Stack<System.Collections.Generic.List<T>>::Push(System.Collections.Generic.List<T>));
-        })) [[likely]]
+    if (ReleaseShared(pool, element,
+                      [&]
+                      {
+                          TV_METHOD_INIT(KorvaEngine_UI_ListPool_T_Release);
+                          return TV_GENERIC_METHOD(System.Collections.Generic.Stack<System.Collections.Generic.List<T>>::Push(
+                              System.Collections.Generic.List<T>));
+                      })) [[likely]]
         return;
-    [](KorvaEngine_UI_ObjectPool_System_Object* pool, System_Object* element, const TarvicMethodInfo* method) __attribute__((noinline)) {
+    [](KorvaEngine_UI_ObjectPool_System_Object * pool, System_Object * element, const TarvicMethodInfo* method) __attribute__((noinline))
+    {
         TV_METHOD_INIT(KorvaEngine_UI_ListPool_T_Release);
         const TarvicMethodInfo* release =
             TV_GENERIC_METHOD(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>::Release(System.Collections.Generic.List<T>))
                 .method;
         KorvaEngine_UI_ObjectPool_T_Release_TvGeneric<KorvaEngine_UI_ObjectPool_Shared_TvTypes>(pool, element, release);
-    }(pool, element, method);
+    }
+    (pool, element, method);
 }
 
 TV_GENERIC_INSTANCES(KorvaEngine_UI_ListPool_T);
