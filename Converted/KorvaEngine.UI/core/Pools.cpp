@@ -155,6 +155,8 @@ TV_GENERIC_BODY(KorvaEngine_UI_ObjectPool_T_Get)
 // if (m_Stack.Count > 0 && ReferenceEquals(m_Stack.Peek(), element))
 //     Debug.LogError("Internal error. Trying to release an object that is already released to the pool.");
 // The element is not pushed a second time (one list would reach two holders).
+// The shared pool's common road reads no usage slot; the rare ones take the
+// general road below, which starts over as nothing was done.
 TV_GENERIC_BODY(KorvaEngine_UI_ObjectPool_T_Release)
 {
     if constexpr (kSharedPool<TvTypes>)
