@@ -256,6 +256,10 @@ namespace
 // no frame, as converted code asks before nearly every static access.
 [[gnu::noinline]] void RunOrAwaitTypeInitializer(TarvicClass* klass)
 {
+    // The fields are laid out before the class can be seen finished: code that
+    // sees it finished reads its statics without asking. A layout that raises
+    // does so before any initialisation state changes.
+    Class::SetupFields(klass);
     std::atomic_ref<uint32_t> finished(klass->cctorFinished);
     std::atomic_ref<uint32_t> started(klass->cctorStarted);
     std::atomic_ref<uint64_t> owner(klass->cctorThread);

@@ -293,6 +293,27 @@ TEST_F(UIEvents, ListPoolsOfTwoReferenceElementsShareCodeAndKeepTheirOwnLists)
     EXPECT_NE(transform, KorvaEngine_UI_ListPool_Shared_Get(components.get)) << "the component pool never hands it out";
     KorvaEngine_UI_ListPool_Shared_Release(component, components.release);
     KorvaEngine_UI_ListPool_Shared_Release(transform, transforms.release);
+
+    // The list pool's own road to its rarer steps: a stack that must grow, and
+    // the top released twice, refused once and not pushed again.
+    auto* pool = reinterpret_cast<KorvaEngine_UI_ObjectPool_System_Object*>(
+        tarvic::codegen::StaticFieldsOf<KorvaEngine_UI_ListPool_System_Object_StaticFields>(transforms.get->klass)->s_ListPool);
+    const uint32_t room = pool->m_Stack->array == nullptr ? 0 : uint32_t(tarvic::vm::Array::GetLength(pool->m_Stack->array));
+    std::vector<System_Collections_Generic_List_System_Object*> lists(room + 1); // the held ones, then new ones
+    for (auto*& list : lists)
+        list = KorvaEngine_UI_ListPool_Shared_Get(transforms.get);
+    for (auto* list : lists)
+        KorvaEngine_UI_ListPool_Shared_Release(list, transforms.release);
+    EXPECT_GT(uint32_t(tarvic::vm::Array::GetLength(pool->m_Stack->array)), room);
+    s_Log.clear();
+    KorvaEngine_UI_ListPool_Shared_Release(lists.back(), transforms.release);
+    ASSERT_EQ(1u, s_Log.size());
+    EXPECT_EQ("Internal error. Trying to release an object that is already released to the pool.", ErrorsLogged()[0]);
+    EXPECT_EQ(int32_t(lists.size()), pool->m_Stack->size);
+    for (auto list = lists.rbegin(); list != lists.rend(); ++list)
+        EXPECT_EQ(*list, KorvaEngine_UI_ListPool_Shared_Get(transforms.get));
+    for (auto* list : lists)
+        KorvaEngine_UI_ListPool_Shared_Release(list, transforms.release);
 }
 
 // The shared pool code runs the stack and the actions inline: a bound action

@@ -76,6 +76,29 @@ template <typename TvTypes, typename Action, typename Callee> void InvokeAction(
     else
         CallGeneric<void>(callee(), action, element);
 }
+
+// ObjectPool<T>.Release on the code every reference-type pool shares, as far
+// as it goes without the pool's method record: false, with nothing done, for
+// an element already on top (the error) or a combined release action, which
+// the pool's body handles. `pushCallee` looks up Stack<T>.Push for a stack
+// that must grow; the action has run by then.
+template <typename PushCallee>
+bool ReleaseShared(KorvaEngine_UI_ObjectPool_System_Object* self, System_Object* element, PushCallee pushCallee)
+{
+    SharedStack* stack = self->m_Stack;
+    if (stack->size > 0 && corelib::StackPeek<System_Object*>(stack) == element)
+        return false;
+    if (auto* action = self->m_ActionOnRelease; action != nullptr)
+    {
+        if (action->delegates != nullptr) [[unlikely]]
+            return false;
+        // A single delegate: the combined road is never taken.
+        tarvic::codegen::InvokeDelegate<void>(
+            action, [] {}, element);
+    }
+    StackPush<KorvaEngine_UI_ObjectPool_Shared_TvTypes>(self->m_Stack, element, pushCallee);
+    return true;
+}
 } // namespace
 
 // m_Stack = new Stack<T>(); m_ActionOnGet = actionOnGet; m_ActionOnRelease = actionOnRelease;
@@ -132,8 +155,20 @@ TV_GENERIC_BODY(KorvaEngine_UI_ObjectPool_T_Get)
 // if (m_Stack.Count > 0 && ReferenceEquals(m_Stack.Peek(), element))
 //     Debug.LogError("Internal error. Trying to release an object that is already released to the pool.");
 // The element is not pushed a second time (one list would reach two holders).
+// The shared pool's common road reads no usage slot; the rare ones take the
+// general road below, which starts over as nothing was done.
 TV_GENERIC_BODY(KorvaEngine_UI_ObjectPool_T_Release)
 {
+    if constexpr (kSharedPool<TvTypes>)
+    {
+        if (ReleaseShared(self, element,
+                          [&]
+                          {
+                              TV_METHOD_INIT(KorvaEngine_UI_ObjectPool_T_Release);
+                              return TV_GENERIC_METHOD(System.Collections.Generic.Stack<T>::Push(T));
+                          }))
+            return;
+    }
     TV_METHOD_INIT(KorvaEngine_UI_ObjectPool_T_Release);
     if (StackCount<TvTypes>(self->m_Stack, [&] { return TV_GENERIC_METHOD(System.Collections.Generic.Stack<T>::get_Count()); }) > 0 &&
         StackPeek<TvTypes>(self->m_Stack, [&] { return TV_GENERIC_METHOD(System.Collections.Generic.Stack<T>::Peek()); }) == element)
@@ -186,27 +221,47 @@ TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_Clear)
 // method record's: one load instead of a generic-data read.
 TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_Get)
 {
-    TV_METHOD_INIT(KorvaEngine_UI_ListPool_T_Get);
     auto* statics = tarvic::codegen::StaticFieldsOf<ListPoolStatics>(method->klass);
     auto* pool = static_cast<KorvaEngine_UI_ObjectPool_System_Object*>(statics->s_ListPool);
     using Result = typename TvTypes::M_Get::Result;
     // The pool's Get of a held list without a get action (the list pool sets
-    // none) is the pop alone: no generic data is read and nothing is called.
+    // none) is the pop alone: no generic data or usage slot is read and
+    // nothing is called.
     if (pool->m_Stack->size != 0 && pool->m_ActionOnGet == nullptr) [[likely]]
         return reinterpret_cast<Result>(corelib::StackPop<System_Object*>(pool->m_Stack));
-    const TarvicMethodInfo* get = TV_GENERIC_METHOD(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>::Get()).method;
-    return reinterpret_cast<Result>(KorvaEngine_UI_ObjectPool_T_Get_TvGeneric<KorvaEngine_UI_ObjectPool_Shared_TvTypes>(pool, get));
+    // Out of line, so that the pop needs no frame.
+    return [](KorvaEngine_UI_ObjectPool_System_Object * pool, const TarvicMethodInfo* method) __attribute__((noinline))
+    {
+        TV_METHOD_INIT(KorvaEngine_UI_ListPool_T_Get);
+        const TarvicMethodInfo* get = TV_GENERIC_METHOD(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>::Get()).method;
+        return reinterpret_cast<Result>(KorvaEngine_UI_ObjectPool_T_Get_TvGeneric<KorvaEngine_UI_ObjectPool_Shared_TvTypes>(pool, get));
+    }
+    (pool, method);
 }
 
+// The pool's Release record is looked up only for its rare paths.
 TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_Release)
 {
-    TV_METHOD_INIT(KorvaEngine_UI_ListPool_T_Release);
     auto* statics = tarvic::codegen::StaticFieldsOf<ListPoolStatics>(method->klass);
-    const TarvicMethodInfo* release =
-        TV_GENERIC_METHOD(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>::Release(System.Collections.Generic.List<T>))
-            .method;
-    KorvaEngine_UI_ObjectPool_T_Release_TvGeneric<KorvaEngine_UI_ObjectPool_Shared_TvTypes>(
-        static_cast<KorvaEngine_UI_ObjectPool_System_Object*>(statics->s_ListPool), reinterpret_cast<System_Object*>(toRelease), release);
+    auto* pool = static_cast<KorvaEngine_UI_ObjectPool_System_Object*>(statics->s_ListPool);
+    auto* element = reinterpret_cast<System_Object*>(toRelease);
+    if (ReleaseShared(pool, element,
+                      [&]
+                      {
+                          TV_METHOD_INIT(KorvaEngine_UI_ListPool_T_Release);
+                          return TV_GENERIC_METHOD(System.Collections.Generic.Stack<System.Collections.Generic.List<T>>::Push(
+                              System.Collections.Generic.List<T>));
+                      })) [[likely]]
+        return;
+    [](KorvaEngine_UI_ObjectPool_System_Object * pool, System_Object * element, const TarvicMethodInfo* method) __attribute__((noinline))
+    {
+        TV_METHOD_INIT(KorvaEngine_UI_ListPool_T_Release);
+        const TarvicMethodInfo* release =
+            TV_GENERIC_METHOD(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>::Release(System.Collections.Generic.List<T>))
+                .method;
+        KorvaEngine_UI_ObjectPool_T_Release_TvGeneric<KorvaEngine_UI_ObjectPool_Shared_TvTypes>(pool, element, release);
+    }
+    (pool, element, method);
 }
 
 TV_GENERIC_INSTANCES(KorvaEngine_UI_ListPool_T);

@@ -248,16 +248,23 @@ template <typename T> inline void* BoxResult(const TarvicMethodInfo* method, T v
 }
 
 // The normal static fields of a class, after its static constructor ran.
-// Laid-out fields are read inline: converted code reads statics on nearly
-// every call. A finished type initialiser is seen inline; a class without
-// one, or whose initialiser has not finished, still goes through
-// Runtime::ClassInit, which test runtimes observe.
+// Converted code reads statics on nearly every call, so a class whose type
+// initialiser has finished is two loads: the initialiser's run lays out the
+// fields before it marks the class finished, and the acquire on the mark sees
+// the published statics. A class without an initialiser, or whose
+// initialiser has not finished, goes through Runtime::ClassInit (which test
+// runtimes observe, and which runs or awaits the initialiser) out of line.
+[[gnu::noinline]] inline void* StaticFieldDataAfterClassInit(TarvicClass* klass)
+{
+    ::tarvic::vm::Runtime::ClassInit(klass);
+    if (::tarvic::vm::HasClassFlag(klass, ClassFlag::SizeInited)) [[likely]]
+        return ::tarvic::vm::LoadPublished(klass->staticFields);
+    return ::tarvic::vm::Class::GetStaticFieldData(klass);
+}
 template <typename StaticFields> inline StaticFields* StaticFieldsOf(TarvicClass* klass)
 {
-    if (std::atomic_ref<uint32_t>(klass->cctorFinished).load(std::memory_order_acquire) != 1)
-        ::tarvic::vm::Runtime::ClassInit(klass);
-    if (::tarvic::vm::HasClassFlag(klass, ClassFlag::SizeInited)) [[likely]]
+    if (std::atomic_ref<uint32_t>(klass->cctorFinished).load(std::memory_order_acquire) == 1) [[likely]]
         return static_cast<StaticFields*>(::tarvic::vm::LoadPublished(klass->staticFields));
-    return static_cast<StaticFields*>(::tarvic::vm::Class::GetStaticFieldData(klass));
+    return static_cast<StaticFields*>(StaticFieldDataAfterClassInit(klass));
 }
 } // namespace tarvic::codegen
