@@ -103,7 +103,7 @@ protected:
             return URL("four");
         const std::string description = m_Folder + "/bundle.txt";
         std::ofstream(description) << "movie Movies/four.krvv four.krvv\nscene A\n";
-        const ProcessResult built = RunProcess({KORVA_DATA_PATH, "build", description, m_Folder + "/bundle"}, m_Folder);
+        const ProcessResult built = RunProcess({KORVA_DATA_PATH, "build", description, m_Folder + "/bundle"}, m_Folder + "/build");
         EXPECT_EQ(built.exitCode, 0) << built.err;
         return "file://" + m_Folder + "/bundle/Data/Raw/Movies/four.krvv";
     }

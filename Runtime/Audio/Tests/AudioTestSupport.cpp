@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "Platform/FMOD/WavWriter.h"
 #include "Runtime/Audio/AudioModule.h"
@@ -53,6 +54,9 @@ void AudioManagerTest::TearDown()
     Stop();
     FMOD::Host_SetClock(nullptr, nullptr);
     FMOD::Host_SetOutput(FMOD::HostOutput::None, nullptr);
+    // The test's own folder goes with what it wrote; never the fallback.
+    if (m_Folder != "/tmp")
+        std::filesystem::remove_all(m_Folder);
 }
 
 void AudioManagerTest::UseWavOutput()
