@@ -17,6 +17,7 @@
 #include "Classes/Korva/ObjCRuntime.h"
 #include "Classes/Korva/ShellServices.h"
 #include "Classes/KorvaAppController.h"
+#include "Classes/Tests/Common/AppFoldersEnvironment.h"
 #include "Classes/UI/Input/TouchInput.h"
 #include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Platform/Foundation/Bundle.h"
@@ -37,19 +38,7 @@
 namespace
 {
 // Preferences written by the pauses go to a folder of the test's own.
-class ShellControllerEnvironment : public EngineClassesEnvironment
-{
-public:
-    void SetUp() override
-    {
-        const std::string folder = std::filesystem::temp_directory_path().string() + "/korva-shell-tests-" + std::to_string(getpid());
-        std::filesystem::create_directories(folder);
-        setenv("KORVA_PREFERENCES_PATH", folder.c_str(), 1);
-        setenv("KORVA_DOCUMENTS_PATH", folder.c_str(), 1);
-        EngineClassesEnvironment::SetUp();
-    }
-};
-const ::testing::Environment* const s_ShellEnvironment = KORVA_TEST_ENVIRONMENT(new ShellControllerEnvironment());
+const ::testing::Environment* const s_ShellEnvironment = KORVA_TEST_ENVIRONMENT(new AppFoldersEnvironment("korva-shell-tests"));
 
 int s_StartKorvaCalls = 0;
 int s_ShortcutCalls = 0;

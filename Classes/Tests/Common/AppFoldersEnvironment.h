@@ -15,13 +15,21 @@ public:
     explicit AppFoldersEnvironment(const char* prefix) : m_Prefix(prefix) {}
     void SetUp() override
     {
-        const std::string folder = std::filesystem::temp_directory_path().string() + "/" + m_Prefix + "-" + std::to_string(getpid());
-        std::filesystem::create_directories(folder);
-        setenv("KORVA_PREFERENCES_PATH", folder.c_str(), 1);
-        setenv("KORVA_DOCUMENTS_PATH", folder.c_str(), 1);
+        m_Folder = std::filesystem::temp_directory_path().string() + "/" + m_Prefix + "-" + std::to_string(getpid());
+        std::filesystem::create_directories(m_Folder);
+        setenv("KORVA_PREFERENCES_PATH", m_Folder.c_str(), 1);
+        setenv("KORVA_DOCUMENTS_PATH", m_Folder.c_str(), 1);
         EngineClassesEnvironment::SetUp();
+    }
+    // The folder is this process's alone: it goes when the program ends.
+    void TearDown() override
+    {
+        EngineClassesEnvironment::TearDown();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_Folder, ignored);
     }
 
 private:
     std::string m_Prefix;
+    std::string m_Folder;
 };

@@ -502,22 +502,31 @@ BENCHMARK(BM_RawTexImage3D16x256)->Unit(benchmark::kMillisecond);
 constexpr int32_t kStreamedBenchmarkCount = 64;
 constexpr size_t kStreamedBenchmarkBytes = static_cast<size_t>(512) * 512 * 4;
 
+std::string WriteStreamedBenchmarkFile()
+{
+    const std::string file = "/tmp/korva-texture-benchmark-" + std::to_string(::getpid()) + ".stream";
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    std::vector<uint8_t> bytes(kStreamedBenchmarkBytes);
+    for (int32_t i = 0; i < kStreamedBenchmarkCount; ++i)
+    {
+        std::fill(bytes.begin(), bytes.end(), static_cast<uint8_t>(i * 3));
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+    }
+    std::fclose(out);
+    return file;
+}
+
+// The streamed file (64 MiB), removed when the program ends.
+struct StreamedBenchmarkPath
+{
+    std::string path;
+    ~StreamedBenchmarkPath() { std::remove(path.c_str()); }
+};
+
 std::string StreamedBenchmarkFile()
 {
-    static const std::string path = []
-    {
-        const std::string file = "/tmp/korva-texture-benchmark-" + std::to_string(::getpid()) + ".stream";
-        std::FILE* out = std::fopen(file.c_str(), "wb");
-        std::vector<uint8_t> bytes(kStreamedBenchmarkBytes);
-        for (int32_t i = 0; i < kStreamedBenchmarkCount; ++i)
-        {
-            std::fill(bytes.begin(), bytes.end(), static_cast<uint8_t>(i * 3));
-            std::fwrite(bytes.data(), 1, bytes.size(), out);
-        }
-        std::fclose(out);
-        return file;
-    }();
-    return path;
+    static const StreamedBenchmarkPath file{WriteStreamedBenchmarkFile()};
+    return file.path;
 }
 
 std::vector<Texture2D*> MakeStreamedBenchmarkTextures()
