@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "Converted/KorvaEngine/ApiSupport.h"
+#include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/MetadataAlloc.h"
 #include "tarvic-program.h"
 
@@ -84,4 +85,53 @@ inline int32_t CollectComponentsOfKind(KorvaEngine_GameObject* gameObject, Tarvi
     }
     return kept;
 }
+
+using ComponentList = System_Collections_Generic_List_System_Object;
+
+// The components of a kind in room, or where the room cannot serve in a list
+// that `take` gives and `fill` fills, handed back by `release` when this goes,
+// also when the fill raises (the list is held before it is filled).
+class ComponentsOfKind
+{
+public:
+    using Release = void (*)(ComponentList*);
+
+    template <typename Take, typename Fill>
+    ComponentsOfKind(KorvaEngine_GameObject* gameObject, TarvicClass* kind, bool activeOnly, const ComponentRoomCalls& calls, Take take,
+                     Fill fill, Release release)
+        : m_Held{nullptr, release}
+    {
+        m_Count = CollectComponentsOfKind(gameObject, kind, activeOnly, calls, m_Room);
+        if (m_Count >= 0)
+            return;
+        m_Held.list = take();
+        fill(m_Held.list);
+        m_Count = m_Held.list->size;
+    }
+    ComponentsOfKind(const ComponentsOfKind&) = delete;
+    ComponentsOfKind& operator=(const ComponentsOfKind&) = delete;
+
+    int32_t size() const { return m_Count; }
+    TarvicObject* operator[](int32_t index) const
+    {
+        return m_Held.list != nullptr
+                   ? reinterpret_cast<TarvicObject**>(tarvic::vm::Array::GetFirstElementAddress(m_Held.list->items))[index]
+                   : m_Room[size_t(index)];
+    }
+
+private:
+    struct Held
+    {
+        ComponentList* list;
+        Release release;
+        ~Held()
+        {
+            if (list != nullptr)
+                release(list);
+        }
+    };
+    ComponentRoom m_Room;
+    Held m_Held;
+    int32_t m_Count = 0;
+};
 } // namespace ui_core

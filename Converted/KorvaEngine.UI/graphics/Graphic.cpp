@@ -297,40 +297,30 @@ TV_BODY(KorvaEngine_UI_Graphic_set_material)
 
 namespace
 {
+void GraphicReleaseList(GraphicList* list)
+{
+    KorvaEngine_UI_ListPool_Shared_Release(list, GraphicSearch().poolRelease);
+}
+
 // The components of the graphic's object that are of the interface, in
 // component order, as GetComponents into a pooled list gives them: in room
 // on the stack, or in the list where the room cannot serve.
-class GraphicComponents
+class GraphicComponents : public ui_core::ComponentsOfKind
 {
 public:
-    GraphicComponents(KorvaEngine_UI_Graphic* graphic, TarvicClass* kind, const GraphicSearchCalls& calls) : m_Calls(calls)
+    GraphicComponents(KorvaEngine_UI_Graphic* graphic, TarvicClass* kind, const GraphicSearchCalls& calls)
+        : ComponentsOfKind(
+              KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(graphic), calls.gameObjectOf), kind, false,
+              calls.room, [&] { return KorvaEngine_UI_ListPool_Shared_Get(calls.poolGet); },
+              [&](GraphicList* list)
+              {
+                  KorvaEngine_Component_GetComponents_Type_Object(reinterpret_cast<KorvaEngine_Component*>(graphic),
+                                                                  korva_api::TypeObjectOf(kind), reinterpret_cast<System_Object*>(list),
+                                                                  calls.componentsOf);
+              },
+              &GraphicReleaseList)
     {
-        m_Count = ui_core::CollectComponentsOfKind(
-            KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(graphic), calls.gameObjectOf), kind, false,
-            calls.room, m_Room);
-        if (m_Count >= 0)
-            return;
-        m_List = KorvaEngine_UI_ListPool_Shared_Get(calls.poolGet);
-        KorvaEngine_Component_GetComponents_Type_Object(reinterpret_cast<KorvaEngine_Component*>(graphic), korva_api::TypeObjectOf(kind),
-                                                        reinterpret_cast<System_Object*>(m_List), calls.componentsOf);
-        m_Count = m_List->size;
     }
-    ~GraphicComponents()
-    {
-        if (m_List != nullptr)
-            KorvaEngine_UI_ListPool_Shared_Release(m_List, m_Calls.poolRelease);
-    }
-    GraphicComponents(const GraphicComponents&) = delete;
-    GraphicComponents& operator=(const GraphicComponents&) = delete;
-
-    int32_t size() const { return m_Count; }
-    TarvicObject* operator[](int32_t index) const { return m_List != nullptr ? GraphicListItem(m_List, index) : m_Room[size_t(index)]; }
-
-private:
-    const GraphicSearchCalls& m_Calls;
-    ui_core::ComponentRoom m_Room;
-    GraphicList* m_List = nullptr;
-    int32_t m_Count = 0;
 };
 } // namespace
 

@@ -88,11 +88,6 @@ bool LayoutIsNull(void* object)
     return KorvaEngine_Object_op_Equality(reinterpret_cast<KorvaEngine_Object*>(object), nullptr, L().equality);
 }
 
-TarvicObject* LayoutListItem(LayoutList* list, int32_t index)
-{
-    return reinterpret_cast<TarvicObject**>(tarvic::vm::Array::GetFirstElementAddress(list->items))[index];
-}
-
 // The rect transform's components of the interface, in component order, into
 // a list from the pool.
 LayoutList* LayoutBorrow()
@@ -137,39 +132,24 @@ void LayoutStrip(LayoutList* list);
 
 // The live rect's components of the interface, in component order: in room
 // on the stack, or in a borrowed list (given back when the asker leaves, by
-// an exception too) for a game object with more components than the room.
-// With strip, behaviours that are not active and enabled are left out.
-class LayoutComponents
+// an exception too) for an object the room cannot serve. With strip,
+// behaviours that are not active and enabled are left out.
+class LayoutComponents : public ui_core::ComponentsOfKind
 {
 public:
     LayoutComponents(void* rect, TarvicClass* kind, bool strip)
+        : ComponentsOfKind(
+              KorvaEngine_Component_get_gameObject(static_cast<KorvaEngine_Component*>(rect), L().gameObjectOf), kind, strip, L().room,
+              &LayoutBorrow,
+              [&](LayoutList* list)
+              {
+                  LayoutQuery(list, rect, kind);
+                  if (strip)
+                      LayoutStrip(list);
+              },
+              &LayoutRelease)
     {
-        m_Count = ui_core::CollectComponentsOfKind(
-            KorvaEngine_Component_get_gameObject(static_cast<KorvaEngine_Component*>(rect), L().gameObjectOf), kind, strip, L().room,
-            m_Room);
-        if (m_Count >= 0)
-            return;
-        m_List = LayoutBorrow();
-        LayoutQuery(m_List, rect, kind);
-        if (strip)
-            LayoutStrip(m_List);
-        m_Count = m_List->size;
     }
-    ~LayoutComponents()
-    {
-        if (m_List != nullptr)
-            LayoutRelease(m_List);
-    }
-    LayoutComponents(const LayoutComponents&) = delete;
-    LayoutComponents& operator=(const LayoutComponents&) = delete;
-
-    int32_t size() const { return m_Count; }
-    TarvicObject* operator[](int32_t index) const { return m_List != nullptr ? LayoutListItem(m_List, index) : m_Room[size_t(index)]; }
-
-private:
-    ui_core::ComponentRoom m_Room;
-    LayoutList* m_List = nullptr;
-    int32_t m_Count = 0;
 };
 
 // The parent when it is a rect transform; any other transform is none.
