@@ -5,6 +5,8 @@
 #include <string>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesEnvironment.h"
 
 // The engine classes with the application's preferences and documents folders
@@ -15,7 +17,13 @@ public:
     explicit AppFoldersEnvironment(const char* prefix) : m_Prefix(prefix) {}
     void SetUp() override
     {
-        m_Folder = std::filesystem::temp_directory_path().string() + "/" + m_Prefix + "-" + std::to_string(getpid());
+        m_Folder = std::filesystem::temp_directory_path().string() + "/" + m_Prefix + "-";
+        // A death test's child ends without tearing down: its folder goes
+        // inside its parent's, which the parent removes.
+        if (GTEST_FLAG_GET(internal_run_death_test).empty())
+            m_Folder += std::to_string(getpid());
+        else
+            m_Folder += std::to_string(getppid()) + "/child-" + std::to_string(getpid());
         std::filesystem::create_directories(m_Folder);
         setenv("KORVA_PREFERENCES_PATH", m_Folder.c_str(), 1);
         setenv("KORVA_DOCUMENTS_PATH", m_Folder.c_str(), 1);
