@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "Classes/Korva/EngineGlue.h"
@@ -48,7 +50,7 @@ protected:
     void SetUp() override
     {
         // The pauses write the preferences: into a folder of the test's, never the user's.
-        setenv("KORVA_PREFERENCES_PATH", (::testing::TempDir() + "korva-shell-messages-preferences").c_str(), 1);
+        setenv("KORVA_PREFERENCES_PATH", m_Preferences.c_str(), 1);
         s_QueuedLoads.clear();
         s_OnQueuedLoad = nullptr;
         behaviour_testing::TakeJournal();
@@ -58,6 +60,8 @@ protected:
         s_OnQueuedLoad = nullptr;
         for (GameObject* object : m_Objects)
             DestroyObjectHighLevel(object);
+        std::error_code ignored;
+        std::filesystem::remove_all(m_Preferences, ignored);
     }
 
     GameObject& NewObjectWith(const char* name, ScriptingClassPtr script)
@@ -73,6 +77,7 @@ protected:
     }
 
     std::vector<GameObject*> m_Objects;
+    const std::string m_Preferences = ::testing::TempDir() + "korva-shell-messages-preferences-" + std::to_string(getpid());
 };
 
 TEST_F(NativeSendMessagesDelivery, MessagesArriveInQueueOrderAndAMissingObjectOrReceiverStopsNoOther)
