@@ -198,8 +198,8 @@ JobQueue::JobQueue(int32_t workerCount, uint64_t tempAllocatorSize, int32_t firs
                    const char* workerThreadName)
     : m_ReadyJobs(nullptr), m_QueuedGroups(nullptr), m_MainThreadGroups(nullptr), m_EmptyGroup(nullptr), m_EmptyGroupVersion(0),
       m_WorkerCount(workerCount < 1 ? 1 : (workerCount > 128 ? 128 : workerCount)), m_Workers(nullptr), m_IdleSemaphore(nullptr),
-      m_PendingJobs(0), m_AwakeWorkers(0), m_WorkBursts(0), m_QuitState(kRunning), m_NextWorkerIndex(0), m_Flags(flags), m_Name(name != nullptr ? name : ""),
-      m_WorkerThreadName(workerThreadName != nullptr ? workerThreadName : "")
+      m_PendingJobs(0), m_AwakeWorkers(0), m_WorkBursts(0), m_QuitState(kRunning), m_NextWorkerIndex(0), m_Flags(flags),
+      m_Name(name != nullptr ? name : ""), m_WorkerThreadName(workerThreadName != nullptr ? workerThreadName : "")
 {
     AcquireSharedRecords();
     m_ReadyJobs = CreateIsolatedStack();

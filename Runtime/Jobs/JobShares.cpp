@@ -18,24 +18,35 @@ int32_t GetJobShareThreadCount()
     return queue != nullptr ? queue->GetWorkerCount() + 1 : 1;
 }
 
-void JobShareClaims::Reset(uint32_t shareCount)
+void JobShareClaims::Reset(uint32_t shareCount, uint32_t threadCount)
 {
     m_Count = shareCount < kMaxShares ? shareCount : kMaxShares;
+    m_Threads = threadCount != 0 ? threadCount : 1;
     for (uint32_t i = 0; i < m_Count; ++i)
         m_Claimed[i].store(0, std::memory_order_relaxed);
 }
 
-int32_t JobShareClaims::Claim(uint32_t preferred)
+bool JobShareClaims::TryClaim(uint32_t share)
+{
+    // A load first: a taken flag is never written again, so its line is only
+    // shared while threads look for a free share.
+    return m_Claimed[share].load(std::memory_order_relaxed) == 0 && m_Claimed[share].exchange(1, std::memory_order_acq_rel) == 0;
+}
+
+int32_t JobShareClaims::Claim(uint32_t threadIndex)
 {
     if (m_Count == 0)
         return -1;
-    const uint32_t first = preferred % m_Count;
-    for (uint32_t i = 0; i < m_Count; ++i)
+    const uint32_t first = threadIndex % m_Threads % m_Count;
+    for (uint32_t share = first; share < m_Count; share += m_Threads)
+    {
+        if (TryClaim(share))
+            return static_cast<int32_t>(share);
+    }
+    for (uint32_t i = 1; i < m_Count; ++i)
     {
         const uint32_t share = (first + i) % m_Count;
-        // A load first: a taken flag is not written again, so the line is
-        // only shared while a thread looks for a free share.
-        if (m_Claimed[share].load(std::memory_order_relaxed) == 0 && m_Claimed[share].exchange(1, std::memory_order_acq_rel) == 0)
+        if (TryClaim(share))
             return static_cast<int32_t>(share);
     }
     return -1;
@@ -43,7 +54,5 @@ int32_t JobShareClaims::Claim(uint32_t preferred)
 
 int32_t JobShareClaims::ClaimForCurrentThread()
 {
-    JobQueue* queue = GetJobQueue();
-    const int32_t worker = queue != nullptr ? queue->GetCurrentThreadWorkerIndex() : -1;
-    return Claim(worker >= 0 ? static_cast<uint32_t>(worker) : (m_Count != 0 ? m_Count - 1 : 0));
+    return Claim(static_cast<uint32_t>(GetJobShareThreadIndex()));
 }

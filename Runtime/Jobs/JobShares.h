@@ -18,23 +18,28 @@ int32_t GetJobShareThreadIndex();
 // a queue).
 int32_t GetJobShareThreadCount();
 
-// The claim flags of one split into up to kMaxShares shares. Reset before the
-// jobs are scheduled; each job, run for one share, calls Claim once.
+// The claim flags of one split into up to kMaxShares shares over a number of
+// threads: thread t owns shares t, t + threads, t + 2 * threads and so on, so
+// that a thread late to start loses only part of its work to the others.
+// Reset before the jobs are scheduled; each job, run for one share, claims
+// one.
 class JobShareClaims
 {
 public:
     static constexpr uint32_t kMaxShares = 128;
 
-    void Reset(uint32_t shareCount);
+    void Reset(uint32_t shareCount, uint32_t threadCount);
     uint32_t GetShareCount() const { return m_Count; }
-    // The share preferred when it is unclaimed, otherwise the next unclaimed
-    // one after it; -1 once every share is claimed.
-    int32_t Claim(uint32_t preferred);
-    // The calling thread's share: a worker w prefers share w (modulo the
-    // count), any other thread the last share.
+    // The first unclaimed share of the thread's own, otherwise the next
+    // unclaimed one after its first; -1 once every share is claimed.
+    int32_t Claim(uint32_t threadIndex);
+    // Claim for the calling thread (GetJobShareThreadIndex).
     int32_t ClaimForCurrentThread();
 
 private:
+    bool TryClaim(uint32_t share);
+
     std::atomic<uint8_t> m_Claimed[kMaxShares];
     uint32_t m_Count = 0;
+    uint32_t m_Threads = 1;
 };

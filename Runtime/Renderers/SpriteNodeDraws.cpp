@@ -181,21 +181,28 @@ void ReleaseRun(SharedSpriteRenderData& shared, int32_t count)
 
 // Splits a draw's blocks into one share per thread taking part, a job header
 // each, from the vertex and index offsets at which each block began (one past
-// the last block: the draw's counts). The first shares take the blocks left
-// over: the drawing thread, whose share is the last, starts on it after the
-// next draw's walk.
-void SplitSpriteShares(SpriteBatchJobData& data, const uint32_t* firstVertices, const uint32_t* firstIndices, uint32_t stride)
+// the last block: the draw's counts). The drawing thread's share, the last,
+// gets half the blocks when it walks the next draw before it waits: it starts
+// that much later.
+void SplitSpriteShares(SpriteBatchJobData& data, const uint32_t* firstVertices, const uint32_t* firstIndices, uint32_t stride,
+                       bool callerWalksNext)
 {
     const uint32_t blocks = data.blockCount;
     const uint32_t threads = static_cast<uint32_t>(std::max(GetJobShareThreadCount(), 1));
     const uint32_t shares = std::min({blocks, threads, JobShareClaims::kMaxShares});
-    data.shares.Reset(shares);
-    const uint32_t base = shares != 0 ? blocks / shares : 0;
-    const uint32_t extra = shares != 0 ? blocks % shares : 0;
+    data.shares.Reset(shares, threads);
+    // In halves of a share.
+    const auto weight = [&](uint32_t share) { return callerWalksNext && threads > 1 && share % threads == threads - 1 ? 1u : 2u; };
+    uint32_t total = 0;
+    for (uint32_t s = 0; s < shares; ++s)
+        total += weight(s);
     uint32_t first = 0;
+    uint32_t weightSoFar = 0;
     for (uint32_t s = 0; s < shares; ++s)
     {
-        const uint32_t end = first + base + (s < extra ? 1 : 0);
+        weightSoFar += weight(s);
+        const uint32_t rounded = (blocks * weightSoFar + total / 2) / total;
+        const uint32_t end = s + 1 == shares ? blocks : std::clamp(rounded, first + 1, blocks - (shares - 1 - s));
         data.set.jobs[s] = DynamicGeometryJob{
             nullptr, nullptr, firstVertices[end] - firstVertices[first], firstIndices[end] - firstIndices[first], stride, first};
         first = end;
@@ -375,7 +382,7 @@ SpriteBatchJobData* BuildSpriteDraw(const RenderNode* nodes, const BatchDrawReco
     data->blockCount = blockCount;
     firstVertices[blockCount] = drawVertices;
     firstIndices[blockCount] = drawIndices;
-    SplitSpriteShares(*data, firstVertices, firstIndices, stride);
+    SplitSpriteShares(*data, firstVertices, firstIndices, stride, next < count);
     info = {drawSprites, blockCount, drawVertices, drawIndices};
     return data;
 }
