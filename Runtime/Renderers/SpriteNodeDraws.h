@@ -17,8 +17,9 @@ struct RenderNode;
 // sprite's mesh is expanded every frame into the device's dynamic geometry in
 // the layout the pass asks for, tint and flips baked in: one node in its own
 // space under the world matrix the loop set, a run of nodes pre-transformed
-// to world space by geometry jobs of up to 64 sprites and drawn at once. On
-// the thread that runs the render loop; the jobs on workers.
+// to world space by geometry jobs (blocks of up to 64 sprites, one share of
+// blocks per thread taking part) and drawn at once. On the thread that runs
+// the render loop; the jobs on workers and that thread.
 
 // The four sprite layouts: position, colour, uv (13), with normal (15), with
 // tangent (141) and with both (143). A pass that asks for tangents gets the
