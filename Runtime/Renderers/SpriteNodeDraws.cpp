@@ -382,7 +382,9 @@ SpriteBatchJobData* BuildSpriteDraw(const RenderNode* nodes, const BatchDrawReco
     data->blockCount = blockCount;
     firstVertices[blockCount] = drawVertices;
     firstIndices[blockCount] = drawIndices;
-    SplitSpriteShares(*data, firstVertices, firstIndices, stride, next < count);
+    // Behind a render thread the thread that waits for the jobs is not the one
+    // that walks.
+    SplitSpriteShares(*data, firstVertices, firstIndices, stride, !copyNodes && next < count);
     info = {drawSprites, blockCount, drawVertices, drawIndices};
     return data;
 }
