@@ -53,7 +53,10 @@
 // 0.4 of the plain loop, and the first still precedes every job. Blocks that
 // also held each sprite's matrix pointer, mesh, tint and flips, so that a
 // job read no node data, made the walk slower by more than they saved the
-// jobs (medians 102-113 to 114-181 us): left out.
+// jobs (medians 102-113 to 114-181 us): left out. So did a first round of
+// jobs in which the threads found each entry's mesh, a share of the entries
+// each, for the walk to read eight bytes a sprite in order (medians 101-110
+// to 123-133 us): the round's start and wait cost more than the walk saved.
 //
 // The mesh renderers share one mesh: a run of nodes of one mesh adds its
 // references in one step, so workers no longer take turns at its counts, and
