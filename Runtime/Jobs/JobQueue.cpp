@@ -32,6 +32,9 @@ std::atomic<AtomicStack*> s_FreeJobs{nullptr};
 // Worker threads run ready jobs while they wait; every other thread sleeps on its
 // own wait semaphore.
 thread_local bool t_IsJobWorker = false;
+// The queue a worker thread serves and its index there.
+thread_local const JobQueue* t_WorkerQueue = nullptr;
+thread_local int32_t t_WorkerIndex = -1;
 
 // How long a thread waiting on a group spins, with nothing to do, before it
 // sleeps.
@@ -195,8 +198,8 @@ JobQueue::JobQueue(int32_t workerCount, uint64_t tempAllocatorSize, int32_t firs
                    const char* workerThreadName)
     : m_ReadyJobs(nullptr), m_QueuedGroups(nullptr), m_MainThreadGroups(nullptr), m_EmptyGroup(nullptr), m_EmptyGroupVersion(0),
       m_WorkerCount(workerCount < 1 ? 1 : (workerCount > 128 ? 128 : workerCount)), m_Workers(nullptr), m_IdleSemaphore(nullptr),
-      m_PendingJobs(0), m_AwakeWorkers(0), m_WorkBursts(0), m_QuitState(kRunning), m_Flags(flags), m_Name(name != nullptr ? name : ""),
-      m_WorkerThreadName(workerThreadName != nullptr ? workerThreadName : "")
+      m_PendingJobs(0), m_AwakeWorkers(0), m_WorkBursts(0), m_QuitState(kRunning), m_NextWorkerIndex(0), m_Flags(flags),
+      m_Name(name != nullptr ? name : ""), m_WorkerThreadName(workerThreadName != nullptr ? workerThreadName : "")
 {
     AcquireSharedRecords();
     m_ReadyJobs = CreateIsolatedStack();
@@ -270,7 +273,12 @@ void JobQueue::SetThreadPriority(int32_t priority)
 void* JobQueue::WorkLoopEntry(void* queue)
 {
     t_IsJobWorker = true;
-    static_cast<JobQueue*>(queue)->WorkLoop();
+    auto* self = static_cast<JobQueue*>(queue);
+    t_WorkerQueue = self;
+    t_WorkerIndex = self->m_NextWorkerIndex.fetch_add(1, std::memory_order_relaxed);
+    self->WorkLoop();
+    t_WorkerQueue = nullptr;
+    t_WorkerIndex = -1;
     return nullptr;
 }
 
@@ -323,6 +331,11 @@ void JobQueue::WorkLoop()
         }
     }
     m_AwakeWorkers.fetch_sub(1);
+}
+
+int32_t JobQueue::GetCurrentThreadWorkerIndex() const
+{
+    return t_WorkerQueue == this ? t_WorkerIndex : -1;
 }
 
 bool JobQueue::IsRealDependency(const JobGroup* dependency) const

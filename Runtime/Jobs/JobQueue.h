@@ -75,6 +75,9 @@ public:
     uint64_t GetEmptyGroupVersion() const { return m_EmptyGroupVersion; }
 
     int32_t GetWorkerCount() const { return m_WorkerCount; }
+    // The calling thread's index among this queue's workers (0 to the count
+    // less one, fixed while the queue lives); -1 on any other thread.
+    int32_t GetCurrentThreadWorkerIndex() const;
     const char* GetName() const { return m_Name.c_str(); }
     uint32_t GetFlags() const { return m_Flags; }
 
@@ -133,6 +136,8 @@ private:
     // Read by every idle worker; written by a burst's begin and end.
     alignas(kJobCacheLine) std::atomic<int32_t> m_WorkBursts;
     std::atomic<int32_t> m_QuitState;
+    // Handed out to the workers as they start.
+    std::atomic<int32_t> m_NextWorkerIndex;
     uint32_t m_Flags;
     EngineString m_Name;
     EngineString m_WorkerThreadName;

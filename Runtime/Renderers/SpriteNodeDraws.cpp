@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
 #include "Runtime/GfxDevice/Geometry/VertexFormat.h"
+#include "Runtime/Jobs/JobShares.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Meshes/Sprite.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
@@ -78,6 +79,8 @@ Matrix4x4f LoadAffineMatrix(const float* stored)
 // its data half as far, once the node's line is likely in. Inlined always:
 // a call with no effect but the fetches would otherwise be dropped.
 constexpr uint32_t kNodePrefetchDistance = 32;
+// Below this a draw's writing takes about what waking the workers does.
+constexpr uint32_t kSpritesForWorkBurst = 256;
 constexpr uint32_t kDataPrefetchDistance = 16;
 
 [[gnu::always_inline]] inline void PrefetchSpriteNodes(const RenderNode* nodes, const BatchEntry* entries, uint32_t entry, uint32_t end,
@@ -176,15 +179,34 @@ void ReleaseRun(SharedSpriteRenderData& shared, int32_t count)
     shared.Release();
 }
 
-// Adds a closed block's counts to its job's header, opening the header with
-// the job's first block.
-void CloseSpriteBlock(SpriteBatchJobData& data, uint32_t blockIndex, uint32_t vertices, uint32_t indices, uint32_t stride)
+// Splits a draw's blocks into one share per thread taking part, a job header
+// each, from the vertex and index offsets at which each block began (one past
+// the last block: the draw's counts). The drawing thread's share, the last,
+// gets half the blocks when it walks the next draw before it waits: it starts
+// that much later.
+void SplitSpriteShares(SpriteBatchJobData& data, const uint32_t* firstVertices, const uint32_t* firstIndices, uint32_t stride,
+                       bool callerWalksNext)
 {
-    DynamicGeometryJob& job = data.set.jobs[blockIndex / kSpriteBlocksPerJob];
-    if (blockIndex % kSpriteBlocksPerJob == 0)
-        job = DynamicGeometryJob{nullptr, nullptr, 0, 0, stride, 0};
-    job.vertexCount += vertices;
-    job.indexCount += indices;
+    const uint32_t blocks = data.blockCount;
+    const uint32_t threads = static_cast<uint32_t>(std::max(GetJobShareThreadCount(), 1));
+    const uint32_t shares = std::min({blocks, threads, JobShareClaims::kMaxShares});
+    data.shares.Reset(shares, threads);
+    // In halves of a share.
+    const auto weight = [&](uint32_t share) { return callerWalksNext && threads > 1 && share % threads == threads - 1 ? 1u : 2u; };
+    uint32_t total = 0;
+    for (uint32_t s = 0; s < shares; ++s)
+        total += weight(s);
+    uint32_t first = 0;
+    uint32_t weightSoFar = 0;
+    for (uint32_t s = 0; s < shares; ++s)
+    {
+        weightSoFar += weight(s);
+        const uint32_t rounded = (blocks * weightSoFar + total / 2) / total;
+        const uint32_t end = s + 1 == shares ? blocks : std::clamp(rounded, first + 1, blocks - (shares - 1 - s));
+        data.set.jobs[s] = DynamicGeometryJob{
+            nullptr, nullptr, firstVertices[end] - firstVertices[first], firstIndices[end] - firstIndices[first], stride, first};
+        first = end;
+    }
 }
 } // namespace
 
@@ -272,9 +294,10 @@ SpriteBatchJobData* BuildSpriteDraw(const RenderNode* nodes, const BatchDrawReco
     uint32_t blockCount = 0;
     bool blockOpen = false;
     uint32_t blockSprites = 0;
-    uint32_t blockFirstVertex = 0;
-    uint32_t blockFirstIndex = 0;
     uint32_t blockEndEntry = 0;
+    // Where each block began in the draw's vertices and indices.
+    uint32_t firstVertices[kSpriteBatchBlocks + 1];
+    uint32_t firstIndices[kSpriteBatchBlocks + 1];
     uint32_t drawVertices = 0;
     uint32_t drawIndices = 0;
     uint32_t drawSprites = 0;
@@ -285,7 +308,6 @@ SpriteBatchJobData* BuildSpriteDraw(const RenderNode* nodes, const BatchDrawReco
     SpriteTintCache tints(data->linearSpace);
     const auto closeBlock = [&]()
     {
-        CloseSpriteBlock(*data, blockCount - 1, drawVertices - blockFirstVertex, drawIndices - blockFirstIndex, stride);
         if constexpr (!copyNodes)
             data->ranges[blockCount - 1].endEntry = blockEndEntry;
         drawSprites += blockSprites;
@@ -326,11 +348,11 @@ SpriteBatchJobData* BuildSpriteDraw(const RenderNode* nodes, const BatchDrawReco
                 data->ranges[blockCount].firstEntry = next;
                 data->ranges[blockCount].firstVertex = drawVertices;
             }
+            firstVertices[blockCount] = drawVertices;
+            firstIndices[blockCount] = drawIndices;
             ++blockCount;
             blockOpen = true;
             blockSprites = 0;
-            blockFirstVertex = drawVertices;
-            blockFirstIndex = drawIndices;
         }
         if constexpr (copyNodes)
         {
@@ -358,6 +380,11 @@ SpriteBatchJobData* BuildSpriteDraw(const RenderNode* nodes, const BatchDrawReco
     if (blockOpen)
         closeBlock();
     data->blockCount = blockCount;
+    firstVertices[blockCount] = drawVertices;
+    firstIndices[blockCount] = drawIndices;
+    // Behind a render thread the thread that waits for the jobs is not the one
+    // that walks.
+    SplitSpriteShares(*data, firstVertices, firstIndices, stride, !copyNodes && next < count);
     info = {drawSprites, blockCount, drawVertices, drawIndices};
     return data;
 }
@@ -377,10 +404,10 @@ void DrawSpriteRenderNodesBatched(const RenderNode* nodes, const BatchDrawRecord
         return;
     // Behind a render thread the jobs run after this returns: they get copies.
     const bool copyNodes = !device.RunsWorkBeforeReturning();
-    // A direct draw of more than one job schedules its jobs here, draw after
-    // draw: the workers are kept from sleeping between them.
+    // A direct draw of a few blocks or more schedules its jobs here, draw
+    // after draw: the workers are kept from sleeping between them.
     std::optional<JobWorkBurstScope> burst;
-    if (!copyNodes && record.count > kSpritesPerBlock * kSpriteBlocksPerJob)
+    if (!copyNodes && record.count > kSpritesForWorkBurst)
         burst.emplace();
 
     uint32_t next = 0;
@@ -400,7 +427,7 @@ void DrawSpriteRenderNodesBatched(const RenderNode* nodes, const BatchDrawRecord
         }
         data->set.fence = device.CreateGeometryJobFence();
         const uint32_t fence = data->set.fence;
-        const uint32_t jobCount = (data->blockCount + kSpriteBlocksPerJob - 1) / kSpriteBlocksPerJob;
+        const uint32_t jobCount = data->shares.GetShareCount();
         DynamicVBOChunkHandle chunk;
         device.ScheduleDynamicVBOGeometryJobs(&SpriteGeometryJob, &SpriteGeometryJobRelease, &data->set, static_cast<int32_t>(jobCount),
                                               kPrimitiveTriangles, &chunk);
@@ -488,14 +515,17 @@ void WriteCopiedSpriteBlocks(const SpriteBatchJobData& data, uint32_t first, uin
 }
 } // namespace
 
-void SpriteGeometryJob(DynamicGeometryJobSet* jobs, int32_t jobIndex)
+void SpriteGeometryJob(DynamicGeometryJobSet* jobs, int32_t /*jobIndex*/)
 {
-    const auto& data = *reinterpret_cast<const SpriteBatchJobData*>(jobs);
-    const DynamicGeometryJob& header = jobs->jobs[jobIndex];
+    auto& data = *reinterpret_cast<SpriteBatchJobData*>(jobs);
+    const int32_t share = data.shares.ClaimForCurrentThread();
+    if (share < 0)
+        return;
+    const DynamicGeometryJob& header = jobs->jobs[share];
     if (header.vertexPointer == nullptr || header.indexPointer == nullptr)
         return;
-    const uint32_t first = static_cast<uint32_t>(jobIndex) * kSpriteBlocksPerJob;
-    const uint32_t end = std::min(data.blockCount, first + kSpriteBlocksPerJob);
+    const uint32_t first = header.userWord;
+    const uint32_t end = static_cast<uint32_t>(share) + 1 < data.shares.GetShareCount() ? jobs->jobs[share + 1].userWord : data.blockCount;
     if (first >= end)
         return;
     auto* vertices = static_cast<uint8_t*>(header.vertexPointer);

@@ -4,6 +4,7 @@
 
 #include "Runtime/Curves/Color.h"
 #include "Runtime/GfxDevice/GfxGeometryJobs.h"
+#include "Runtime/Jobs/JobShares.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 class RenderNodeQueue;
@@ -16,8 +17,9 @@ struct RenderNode;
 // sprite's mesh is expanded every frame into the device's dynamic geometry in
 // the layout the pass asks for, tint and flips baked in: one node in its own
 // space under the world matrix the loop set, a run of nodes pre-transformed
-// to world space by geometry jobs of up to 64 sprites and drawn at once. On
-// the thread that runs the render loop; the jobs on workers.
+// to world space by geometry jobs (blocks of up to 64 sprites, one share of
+// blocks per thread taking part) and drawn at once. On the thread that runs
+// the render loop; the jobs on workers and that thread.
 
 // The four sprite layouts: position, colour, uv (13), with normal (15), with
 // tangent (141) and with both (143). A pass that asks for tangents gets the
@@ -37,12 +39,14 @@ void DrawSpriteRenderNodesBatched(const RenderNode* nodes, const BatchDrawRecord
 void ReleaseSpriteRenderNode(RenderNodeQueue& queue, uint32_t nodeIndex);
 
 // The batch job data of one draw: one allocation (label "TempJobAlloc") of
-// the root, 128 job headers and 128 blocks of up to 64 sprites. A job writes
-// a run of up to four consecutive blocks: a job's scheduling and wake cost
-// about what a block's writing does.
+// the root, 128 job headers and 128 blocks of up to 64 sprites. The blocks
+// are split into one contiguous share per thread taking part (the workers and
+// the drawing thread, JobShares.h), a job's header each: a thread writes the
+// same share draw after draw, so the nodes it reads and the lines it writes
+// stay in its processor's cache instead of moving to whichever thread came
+// first.
 constexpr uint32_t kSpriteBatchBlocks = 128;
 constexpr uint32_t kSpritesPerBlock = 64;
-constexpr uint32_t kSpriteBlocksPerJob = 4;
 // A draw is closed before its indices reach this (but for a block's first
 // sprite) and before its vertices pass what 16-bit indices reach.
 constexpr uint32_t kSpriteBatchMaxIndices = 32000;
@@ -88,9 +92,13 @@ struct SpriteBatchJobData
     uint32_t layoutMask;
     // Set by the device's colour space when the draw is built.
     bool linearSpace;
+    // One share per job header; a header's userWord is its share's first
+    // block, and a share ends where the next begins.
+    JobShareClaims shares;
 };
-// The vertices and indices of job j's blocks, from block
-// j * kSpriteBlocksPerJob on; nothing without write pointers.
+// The vertices and indices of the share the calling thread claims (its own
+// when still unclaimed); nothing without write pointers. Each of the draw's
+// jobs claims one share, whatever its index.
 void SpriteGeometryJob(DynamicGeometryJobSet* jobs, int32_t jobIndex);
 void SpriteGeometryJobRelease(void* jobData);
 

@@ -11,12 +11,14 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Jobs/BlockRange.h"
 #include "Runtime/Jobs/JobBatchDispatcher.h"
 #include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Jobs/JobShares.h"
 #include "Runtime/Jobs/LightweightSemaphore.h"
 #include "Runtime/Threads/Thread.h"
 #include "cmake/TestMain/TestEnvironment.h"
@@ -653,6 +655,109 @@ TEST_F(JobSystemTest, WorkBurstsFromTwoThreadsLoseNoJob)
     other.join();
     EXPECT_EQ(total, kRounds * 8);
     EXPECT_FALSE(queue.IsWorkBurstHeld());
+}
+
+// A thread takes its own shares first (t, t + threads, ...), then the next
+// free one after its first; every share goes once.
+TEST(JobShareClaims, OwnSharesFirstThenTheNextFreeOnes)
+{
+    struct Row
+    {
+        uint32_t shares;
+        uint32_t threads;
+        std::vector<std::pair<uint32_t, int32_t>> claims; // thread, share
+    };
+    const std::vector<Row> rows = {
+        {8, 4, {{1, 1}, {1, 5}, {1, 2}, {3, 3}, {3, 7}, {3, 4}, {1, 6}, {0, 0}, {0, -1}}},
+        {3, 5, {{4, 1}, {4, 2}, {4, 0}, {2, -1}}},
+        {1, 1, {{0, 0}, {0, -1}}},
+        {0, 4, {{0, -1}}},
+    };
+    JobShareClaims claims;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.shares);
+        claims.Reset(row.shares, row.threads);
+        for (const auto& [thread, share] : row.claims)
+        {
+            EXPECT_EQ(claims.Claim(thread), share) << "thread " << thread;
+        }
+    }
+}
+
+struct ShareRun
+{
+    JobShareClaims claims;
+    std::atomic<int> claimedBy[8];
+    std::atomic<int> writes[8];
+};
+
+void ClaimShare(void* userData, unsigned)
+{
+    ShareRun& run = *static_cast<ShareRun*>(userData);
+    const int32_t share = run.claims.ClaimForCurrentThread();
+    if (share < 0)
+        return;
+    run.claimedBy[share].store(GetJobShareThreadIndex());
+    run.writes[share].fetch_add(1);
+}
+
+// Workers (0 to 2 here) and the waiting thread (3) claim two shares each at
+// once, round after round: each share is taken once. One worker held in
+// another job never runs: its shares go to the other threads, and the draw
+// does not wait for it.
+TEST_F(JobSystemTest, SharesAreTakenOnceAndAHeldWorkersShareByOthers)
+{
+    EXPECT_EQ(GetJobShareThreadCount(), 4);
+    EXPECT_EQ(GetJobShareThreadIndex(), 3);
+    const auto runShares = [](ShareRun& run)
+    {
+        run.claims.Reset(8, 4);
+        for (int i = 0; i < 8; ++i)
+        {
+            run.claimedBy[i].store(-1);
+            run.writes[i].store(0);
+        }
+        JobFence fence;
+        ScheduleJobForEach(fence, &ClaimShare, &run, 8);
+        SyncFence(fence);
+    };
+    for (int round = 0; round < 50; ++round)
+    {
+        ShareRun run;
+        runShares(run);
+        for (int i = 0; i < 8; ++i)
+        {
+            if (run.writes[i].load() != 1 || run.claimedBy[i].load() < 0 || run.claimedBy[i].load() > 3)
+            {
+                ADD_FAILURE() << "round " << round << " share " << i;
+            }
+        }
+    }
+
+    Gate gate;
+    std::atomic<int> held{-1};
+    JobFence heldFence;
+    const auto holdOne = [](void* userData)
+    {
+        auto& state = *static_cast<std::pair<Gate*, std::atomic<int>*>*>(userData);
+        state.second->store(GetJobShareThreadIndex());
+        state.first->Wait();
+    };
+    std::pair<Gate*, std::atomic<int>*> state{&gate, &held};
+    ScheduleJob(heldFence, holdOne, &state, kJobFlagReady);
+    gate.WaitForWaiters(1);
+    ASSERT_GE(held.load(), 0);
+    ASSERT_LT(held.load(), 3);
+    ShareRun run;
+    runShares(run);
+    for (int i = 0; i < 8; ++i)
+    {
+        EXPECT_EQ(run.writes[i].load(), 1) << i;
+        EXPECT_NE(run.claimedBy[i].load(), held.load()) << i;
+    }
+    gate.Open();
+    SyncFence(heldFence);
 }
 
 // One worker per processor the process may run on, less one: an affinity mask

@@ -40,6 +40,24 @@
 // lines come from other processors' caches; the first walk, 21 to 33 us, is
 // bound by a node line and half a data line a sprite.
 //
+// A draw is now split into one share of blocks per thread taking part (four
+// workers and the drawing thread), each thread taking its own share first,
+// so a share's nodes and output stay on one processor from frame to frame;
+// the drawing thread's share is halved while it walks the next draw. A job's
+// sprite went from 29-34 to 23-30 ns on the workers and from 27-30 to 20-24
+// ns on the drawing thread; medians 101-122 to 93-104 us (plain loop 101-188;
+// ratio medians 0.66-1.07 to 0.79-0.96; six rounds of nine interleaved
+// repetitions on five processors, load 6 to 8). Timed inside one frame: the
+// first walk about 29 us, the second 13 us (beside the first draw's jobs),
+// the first draw's shares 30 us, the second's 14 us: the two walks alone are
+// 0.4 of the plain loop, and the first still precedes every job. Blocks that
+// also held each sprite's matrix pointer, mesh, tint and flips, so that a
+// job read no node data, made the walk slower by more than they saved the
+// jobs (medians 102-113 to 114-181 us): left out. So did a first round of
+// jobs in which the threads found each entry's mesh, a share of the entries
+// each, for the walk to read eight bytes a sprite in order (medians 101-110
+// to 123-133 us): the round's start and wait cost more than the walk saved.
+//
 // The mesh renderers share one mesh: a run of nodes of one mesh adds its
 // references in one step, so workers no longer take turns at its counts, and
 // each preparation job keeps what it writes node after node on cache lines

@@ -1482,7 +1482,8 @@ TEST_F(SpriteDrawTest, BatchedGeometryJobsBehindAHeldRenderThreadOutliveTheNodes
 // A direct device's jobs read the nodes themselves; behind a render thread
 // they read the copies. Both write the same bytes: meshes and tints that
 // change from sprite to sprite, flips, nodes without data among them, a
-// second draw past the index limit and jobs beyond the first.
+// second draw past the index limit and jobs beyond the first. So do the
+// shares of a direct draw claimed by three workers and the drawing thread.
 TEST_F(SpriteDrawTest, DirectAndCopyingBatchesWriteTheSameGeometry)
 {
     SharedSpriteRenderData* quad = MakeShared(4, 6);
@@ -1506,8 +1507,32 @@ TEST_F(SpriteDrawTest, DirectAndCopyingBatchesWriteTheSameGeometry)
     const uint32_t channels = 15;
     const BatchDrawRecord record = {m_Entries.data(), static_cast<uint32_t>(m_Entries.size()), 0, nullptr};
     ASSERT_TRUE(m_Device.Device().RunsWorkBeforeReturning());
+    GeometryTestDevice& direct = m_Device.Device();
+    const auto drawnWords = [&](size_t d)
+    {
+        const DrawRecordingDevice::Draw& draw = direct.draws[d];
+        return direct.Read<uint32_t>(draw.streams[0].buffer, static_cast<size_t>(draw.ranges[0].baseVertex) * 36,
+                                     static_cast<size_t>(m_Draws[d].vertices) * 36 / 4);
+    };
+    const auto drawnIndices = [&](size_t d) {
+        return direct.Read<uint16_t>(direct.draws[d].indexBuffer, direct.draws[d].ranges[0].firstIndex,
+                                     direct.draws[d].ranges[0].indexCount);
+    };
     DrawBatched(channels);
+    ASSERT_EQ(m_Draws.size(), 2u);
+    ASSERT_EQ(direct.draws.size(), 2u);
+    const std::vector<uint32_t> inlineWords[2] = {drawnWords(0), drawnWords(1)};
+    const std::vector<uint16_t> inlineIndices[2] = {drawnIndices(0), drawnIndices(1)};
+    CreateJobQueue("Korva Job System", "Worker Thread", 3);
+    DrawBatched(channels);
+    DestroyJobSystem();
     ASSERT_EQ(m_Draws.size(), 2u) << "past 32,000 indices";
+    ASSERT_EQ(direct.draws.size(), 2u);
+    for (size_t d = 0; d < 2; ++d)
+    {
+        EXPECT_EQ(drawnWords(d), inlineWords[d]) << d;
+        EXPECT_EQ(drawnIndices(d), inlineIndices[d]) << d;
+    }
 
     SetGfxDeviceFactoryOverride(&MakeHeldDevice);
     GfxDevice* client = CreateClientGfxDeviceWithRing(kGfxRendererNull, kGfxCreateThreaded, 1u << 20);
@@ -1531,7 +1556,6 @@ TEST_F(SpriteDrawTest, DirectAndCopyingBatchesWriteTheSameGeometry)
     client->WaitOnCPUFence(client->InsertCPUFence());
     install(&m_Device.Device());
 
-    GeometryTestDevice& direct = m_Device.Device();
     ASSERT_EQ(direct.draws.size(), 2u);
     ASSERT_EQ(threaded.draws.size(), 2u);
     ASSERT_EQ(m_Draws.size(), 4u) << "the observer saw both";
