@@ -505,11 +505,46 @@ void BuildForwardPassList(ForwardShaderRenderLoop& loop, int32_t renderingPath, 
     const Quenlar::SubShader* lastSubShader = nullptr;
     uint32_t lastPassKey = 0;
     size_t lastPassFirst = 0, lastPassCount = 0;
+    // Without any light an object that samples no probes gets a shared
+    // block, so what its shader, chosen subshader and node flags decide is
+    // the same as for the object before with the same three: taken from it.
+    const bool anyLights = objectLights || !lightSet.lights.empty();
+    struct Repeat
+    {
+        const Shader* shader = nullptr;
+        const Quenlar::SubShader* subShader = nullptr;
+        uint32_t block = 0;
+        int16_t listedSubshader = 0;
+        int16_t subshader = 0;
+        uint8_t nodeFlags = 0;
+        bool valid = false;
+    } repeat;
+    const auto copyLastPasses = [&](uint32_t index)
+    {
+        for (size_t k = 0; k < lastPassCount; ++k)
+        {
+            RenderPassEntry copy = loop.passes[lastPassFirst + k];
+            copy.objectIndex = index;
+            loop.passes.push_back(copy);
+        }
+    };
 
     for (uint32_t index = 0; index < loop.objects.size(); ++index)
     {
         RenderObjectEntry& object = loop.objects[index];
         const RenderNode& node = nodes[object.nodeIndex];
+        if (repeat.valid && object.shader == repeat.shader && object.subshaderIndex == repeat.listedSubshader &&
+            object.nodeFlags == repeat.nodeFlags)
+        {
+            object.subshaderIndex = repeat.subshader;
+            loop.lightBlockOffsets[index] = repeat.block;
+            if (shadows && ReceivesShadows(node, *loop.context))
+                AddReceiver(loop, GetForwardLightBlock(loop.lightData, repeat.block), node, repeat.subShader->m_ForwardAddShadows,
+                            quality.shadowDistance);
+            copyLastPasses(index);
+            continue;
+        }
+        const int16_t listedSubshader = object.subshaderIndex;
         // The node's flags as the list cached them: the node itself is read
         // only for lights and shadows.
         const bool lightmapped = (object.nodeFlags & kObjectNodeLightmapped) != 0;
@@ -558,14 +593,16 @@ void BuildForwardPassList(ForwardShaderRenderLoop& loop, int32_t renderingPath, 
         // passes: those of the last such object are copied.
         const uint32_t passKey = uint32_t(lightmapped) | (vertexLit ? 2u : 0u) | (additionalLights ? 4u : 0u) |
                                  ((objectFlags & (kForwardObjectLightmapped | kForwardObjectLightProbes)) != 0 ? 8u : 0u);
+        repeat = Repeat{object.shader,
+                        &subShader,
+                        loop.lightBlockOffsets[index],
+                        listedSubshader,
+                        object.subshaderIndex,
+                        object.nodeFlags,
+                        !anyLights && (objectFlags & kForwardObjectLightProbes) == 0};
         if (&subShader == lastSubShader && passKey == lastPassKey)
         {
-            for (size_t k = 0; k < lastPassCount; ++k)
-            {
-                RenderPassEntry copy = loop.passes[lastPassFirst + k];
-                copy.objectIndex = index;
-                loop.passes.push_back(copy);
-            }
+            copyLastPasses(index);
             continue;
         }
         lastSubShader = &subShader;
