@@ -152,10 +152,10 @@ uint32_t SkipCustomDrawNodesBelow(const RenderLoopContext& context, uint32_t pen
 }
 
 // The sorted passes visit their nodes out of order, and each pass reads a
-// node's callback, data, lightmap and material lines: asked for a few passes
-// ahead, their misses overlap instead of stalling one after another. Hints
-// only, which never fault.
-constexpr uint32_t kPrefetchMaterialPasses = 3;
+// node's matrix, callback and data lines (its material comes with its render
+// object): asked for a few passes ahead, their misses overlap instead of
+// stalling one after another. Hints only, which never fault.
+constexpr uint32_t kPrefetchClassDataPasses = 3;
 constexpr uint32_t kPrefetchNodePasses = 6;
 constexpr uint32_t kPrefetchObjectPasses = 12;
 
@@ -166,22 +166,17 @@ void PrefetchPass(const ForwardShaderRenderLoop& loop, const RenderNode* nodes, 
     if (i + kPrefetchNodePasses < end)
     {
         const RenderNode& node = nodes[loop.objects[loop.passes[i + kPrefetchNodePasses].objectIndex].nodeIndex];
+        // The draw reads the node's first 200 bytes: one hint every 64
+        // reaches each of their lines however the node lies across them.
         __builtin_prefetch(&node.worldMatrix);
-        __builtin_prefetch(&node.callbackFlags);
-        __builtin_prefetch(&node.data.lightmapScaleOffset);
-        __builtin_prefetch(&node.data.flags);
-        __builtin_prefetch(&node.materials);
+        __builtin_prefetch(&node.perClassData);
+        __builtin_prefetch(&node.data);
+        __builtin_prefetch(&node.transformType);
     }
-    // The node's material entries live in the fill's chunks: asked for once
-    // the node's line holding their pointer has arrived.
-    if (i + kPrefetchMaterialPasses < end)
-    {
-        const RenderObjectEntry& object = loop.objects[loop.passes[i + kPrefetchMaterialPasses].objectIndex];
-        const RenderNode& node = nodes[object.nodeIndex];
-        if (node.materials != nullptr)
-            __builtin_prefetch(&node.materials[object.materialIndex]);
-        __builtin_prefetch(node.perClassData);
-    }
+    // The per-class data is asked for once the node's line holding its
+    // pointer has arrived.
+    if (i + kPrefetchClassDataPasses < end)
+        __builtin_prefetch(nodes[loop.objects[loop.passes[i + kPrefetchClassDataPasses].objectIndex].nodeIndex].perClassData);
 }
 
 void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
@@ -229,7 +224,7 @@ void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
         if ((entry.passFlags & kPassEntryLightmappedOrProbes) != 0)
             objectFlags &= ~kObjectWantsInstancing;
 
-        const SharedMaterialData* material = node.materials[object.materialIndex].sharedData;
+        const SharedMaterialData* material = object.material;
         const int32_t lightMode = int32_t((entry.passFlags >> kPassEntryLightModeShift) & 0xFF);
         const int32_t passIndex = int32_t(entry.passFlags & kPassEntryIndexMask);
         auto& pass = *static_cast<Quenlar::Pass*>(const_cast<void*>(entry.pass));

@@ -251,6 +251,7 @@ void BuildRenderObjectLists(RenderLoopContext& context)
             entry.depth = depth;
             entry.key = (uint32_t(node.perClassValue) << 16) | entry.submesh;
             entry.nodeFlags = nodeFlags;
+            entry.material = material;
             (queueValue <= kLastOpaqueQueue ? context.opaqueObjects : context.transparentObjects).push_back(entry);
         }
     }

@@ -295,7 +295,7 @@ protected:
         m_Nodes[1] = RenderNode{};
         for (int i = 0; i < 2; ++i)
         {
-            m_Objects[i] = RenderObjectEntry{nullptr, 7, uint32_t(i), 2000, 0, 0, 0, 1.0f, 1.0f, 0, 0};
+            m_Objects[i] = RenderObjectEntry{nullptr, 7, uint32_t(i), 2000, 0, 0, 0, 1.0f, 1.0f, 0, 0, nullptr};
             m_Passes[i] = RenderPassEntry{nullptr, uint32_t(i), 0};
         }
     }
@@ -789,7 +789,8 @@ void ExpectPackedOpaqueSortMatchesComparator(uint32_t objectCount, uint32_t pass
                                        distances[random() % 7],
                                        1.0f,
                                        uint32_t(random() % 3 == 0 && !narrow ? 0xFFFF0001u : random() % 2),
-                                       0};
+                                       0,
+                                       nullptr};
     }
     std::vector<RenderPassEntry> passes = RandomPassEntries(random, objectCount, passCount);
     if (onePassEach)
@@ -856,7 +857,8 @@ TEST(RenderLoopOrderPacked, TheTransparentSortGivesTheComparatorsOrder)
                                        distances[random() % 5],
                                        1.0f,
                                        0,
-                                       0};
+                                       0,
+                                       nullptr};
     }
     const std::vector<RenderPassEntry> passes = RandomPassEntries(random, kObjects, 1500);
     const RenderObjectOrderInput input{objects.data(), nodes.data(), false};
