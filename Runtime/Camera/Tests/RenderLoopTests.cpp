@@ -514,6 +514,10 @@ TEST_F(ForwardLoopTest, PassesOfForwardAddOnlyVertexLitLightmapsAndTwoPassObject
     // Objects of one subshader in other lighting states list their own passes.
     AddNode(Vector3f(0, 0, 10), {{MakeMaterial(vertexLit), 2000}});
     AddNode(Vector3f(0, 0, 10), {{MakeMaterial(vertexLit), 2000}}).data.lightmapIndex = 0;
+    // An object in the state of the one before takes its passes; the next
+    // one in another state lists its own again.
+    AddNode(Vector3f(0, 0, 10), {{MakeMaterial(vertexLit), 2000}}).data.lightmapIndex = 1;
+    AddNode(Vector3f(0, 0, 10), {{MakeMaterial(vertexLit), 2000}});
     RenderLoopContext context;
     Attach(context, MakeLoopCamera());
     BuildRenderObjectLists(context);
@@ -541,7 +545,8 @@ TEST_F(ForwardLoopTest, PassesOfForwardAddOnlyVertexLitLightmapsAndTwoPassObject
             if (entry.objectIndex >= 3)
                 modes.push_back({entry.objectIndex, int32_t(entry.passFlags >> kPassEntryLightModeShift) & 0xFF});
         }
-        const std::vector<std::pair<uint32_t, int32_t>> expectedModes = {{3, mode}, {4, kLightModeVertex}, {5, mode}};
+        const std::vector<std::pair<uint32_t, int32_t>> expectedModes = {
+            {3, mode}, {4, kLightModeVertex}, {5, mode}, {6, mode}, {7, kLightModeVertex}};
         EXPECT_EQ(modes, expectedModes) << "shader caps " << shaderCaps;
     }
 }
