@@ -53,10 +53,10 @@
 // data block and the layer-cull mode chosen per block, the loop's walks
 // read 21% fewer lines past a 512 KB second-level cache (callgrind's model:
 // 18,200 against 22,900 a frame) for 4% fewer instructions; on the null
-// device, load 2 to 8, seven interleaved rounds gave medians of 1.98 to 2.22
-// (minima 1.07 to 1.86) against 1.95 to 2.57 before, the frame's medians
-// 0.68 to 0.77 ms against 0.71 to 1.12 ms: the gain is within the noise of
-// the shared machine.
+// device, load 2 to 7, seven interleaved rounds gave median ratios of 2.03
+// to 2.09 (minima 1.07 to 1.86) against 1.99 to 2.57 before, the frame's
+// medians 0.68 to 0.77 ms against 0.71 to 1.12 ms: a gain within the noise
+// of the shared machine.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
