@@ -108,7 +108,7 @@ void BaseRenderer::FillRenderNodeBase(BaseRenderer& renderer, RenderNode& node, 
     // empty here, so a node's bytes never depend on what the slot held.
     static_assert(std::is_standard_layout_v<RenderNode>);
     constexpr size_t kLightingFirst = offsetof(RenderNode, anchorImportance);
-    constexpr size_t kLightingEnd = offsetof(RenderNode, materials);
+    constexpr size_t kLightingEnd = offsetof(RenderNode, lightProbeSample) + sizeof(LightProbeSample);
     std::memset(reinterpret_cast<unsigned char*>(&node) + kLightingFirst, 0, kLightingEnd - kLightingFirst);
     node.perClassValue = 0;
     node.canvasBatchOrder = 0;

@@ -116,23 +116,25 @@ struct RenderNode
     uint32_t propertySheetLayoutHash;
     float lodFade;
     AABB worldBounds;
-    int32_t transformType;
-    int32_t rendererInstanceID;
     RendererDataBlock data;
+    // What the lists, sorts and the queue's clear read beside the data
+    // block, next to it: each of those walks touches fewer lines of a node.
+    int32_t transformType;
+    int32_t materialCount;
+    RenderNodeMaterial* materials;
+    float sortBias;
+    int32_t perClassValue;
+    RenderNodeCleanup cleanup;
+    int32_t rendererInstanceID;
     int32_t nodeKind;
     int32_t layer;
-    int32_t materialCount;
-    int32_t perClassValue;
-    float sortBias;
     int16_t proxyVolumeIndex;
     uint16_t canvasBatchOrder;
     int16_t anchorProbeSlot;
     int16_t anchorImportance;
     AABB probeBounds;
     LightProbeSample lightProbeSample;
-    RenderNodeMaterial* materials;
     RenderNodeSingleDraw customSingleDraw;
-    RenderNodeCleanup cleanup;
     class BaseRenderer* renderer;
     // Read by motion vectors and few others: kept past what the lists and
     // draws read, so that a node's hot fields share fewer cache lines.

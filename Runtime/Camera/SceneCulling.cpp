@@ -31,15 +31,38 @@ struct CullRenderersJobData
     int32_t blockCount;
 };
 
-void CullRenderersJob(void* userData, unsigned blockIndex)
+// IsNodeWithinLayerCullDistance for one layer-cull mode, planar only with
+// the far plane present.
+template <int32_t kMode>
+bool WithinLayerCullDistance(const CullingParameters& parameters, const Vector3f& cameraPosition, const SceneNode& node, const AABB& bounds)
 {
-    CullRenderersJobData& job = *static_cast<CullRenderersJobData*>(userData);
-    const SceneCullingParameters& parameters = *job.parameters;
-    const BlockRange& block = job.blocks[blockIndex];
-    int32_t* out = job.output->indices + block.startIndex;
+    const float distance = parameters.layerCullDistances[uint32_t(node.layer) & 31u];
+    if constexpr (kMode == kLayerCullSpherical)
+    {
+        if (distance == 0.0f)
+            return true;
+        const Vector3f d = bounds.m_Center - cameraPosition;
+        return d.x * d.x + d.y * d.y + d.z * d.z <= distance * distance;
+    }
+    else if constexpr (kMode == kLayerCullPlanar)
+    {
+        Plane plane;
+        plane.normal = parameters.planes[5].normal;
+        plane.distance = distance;
+        return !IsBoxOutsidePlane(bounds, plane);
+    }
+    else
+        return true;
+}
+
+// The mode is the camera's for the whole cull: chosen once per block, not
+// per node.
+template <int32_t kMode>
+int32_t CullRenderersBlock(const CullRenderersJobData& job, const SceneCullingParameters& parameters, uint32_t first, uint32_t end,
+                           int32_t* out)
+{
     int32_t count = 0;
-    const uint32_t end = block.startIndex + block.rangeSize;
-    for (uint32_t i = block.startIndex; i < end; ++i)
+    for (uint32_t i = first; i < end; ++i)
     {
         const SceneNode& node = job.list.nodes[i];
         const AABB& bounds = job.list.bounds[i];
@@ -47,9 +70,39 @@ void CullRenderersJob(void* userData, unsigned blockIndex)
             continue;
         if (!IntersectAABBPackedPlanes(bounds, parameters.groupedPlanes, parameters.groupedPlaneCount))
             continue;
-        if (!IsNodeWithinLayerCullDistance(parameters, parameters.position, node, bounds))
+        if (!WithinLayerCullDistance<kMode>(parameters, parameters.position, node, bounds))
             continue;
         out[count++] = int32_t(i);
+    }
+    return count;
+}
+
+int32_t LayerCullModeOf(const CullingParameters& parameters)
+{
+    if (parameters.layerCullMode == kLayerCullSpherical)
+        return kLayerCullSpherical;
+    return parameters.layerCullMode == kLayerCullPlanar && parameters.planeCount >= 6 ? kLayerCullPlanar : kLayerCullNone;
+}
+
+void CullRenderersJob(void* userData, unsigned blockIndex)
+{
+    CullRenderersJobData& job = *static_cast<CullRenderersJobData*>(userData);
+    const SceneCullingParameters& parameters = *job.parameters;
+    const BlockRange& block = job.blocks[blockIndex];
+    int32_t* out = job.output->indices + block.startIndex;
+    const uint32_t end = block.startIndex + block.rangeSize;
+    int32_t count = 0;
+    switch (LayerCullModeOf(parameters))
+    {
+    case kLayerCullSpherical:
+        count = CullRenderersBlock<kLayerCullSpherical>(job, parameters, block.startIndex, end, out);
+        break;
+    case kLayerCullPlanar:
+        count = CullRenderersBlock<kLayerCullPlanar>(job, parameters, block.startIndex, end, out);
+        break;
+    default:
+        count = CullRenderersBlock<kLayerCullNone>(job, parameters, block.startIndex, end, out);
+        break;
     }
     job.blockCounts[blockIndex] = count;
 }
@@ -186,22 +239,15 @@ bool IsNodeInMaskAndLOD(const CullingParameters& parameters, const LODVisibility
 bool IsNodeWithinLayerCullDistance(const CullingParameters& parameters, const Vector3f& cameraPosition, const SceneNode& node,
                                    const AABB& bounds)
 {
-    const float distance = parameters.layerCullDistances[uint32_t(node.layer) & 31u];
-    if (parameters.layerCullMode == kLayerCullSpherical)
+    switch (LayerCullModeOf(parameters))
     {
-        if (distance == 0.0f)
-            return true;
-        const Vector3f d = bounds.m_Center - cameraPosition;
-        return d.x * d.x + d.y * d.y + d.z * d.z <= distance * distance;
+    case kLayerCullSpherical:
+        return WithinLayerCullDistance<kLayerCullSpherical>(parameters, cameraPosition, node, bounds);
+    case kLayerCullPlanar:
+        return WithinLayerCullDistance<kLayerCullPlanar>(parameters, cameraPosition, node, bounds);
+    default:
+        return true;
     }
-    if (parameters.layerCullMode == kLayerCullPlanar && parameters.planeCount >= 6)
-    {
-        Plane plane;
-        plane.normal = parameters.planes[5].normal;
-        plane.distance = distance;
-        return !IsBoxOutsidePlane(bounds, plane);
-    }
-    return true;
 }
 
 CullResults::CullResults()

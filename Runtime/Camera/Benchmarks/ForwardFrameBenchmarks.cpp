@@ -48,6 +48,15 @@
 // 11% against 0.6% in the raw frame. One processor, LP_NUM_THREADS=1,
 // trimming off, load 9 to 11: medians 1.27 and 1.22 (1.36 and 1.26 in a
 // noisier run).
+// With the pass list taking like objects' passes whole, the render objects
+// carrying their material, the node's list and clear-time fields beside its
+// data block and the layer-cull mode chosen per block, the loop's walks
+// read 21% fewer lines past a 512 KB second-level cache (callgrind's model:
+// 18,200 against 22,900 a frame) for 4% fewer instructions; on the null
+// device, load 2 to 7, seven interleaved rounds gave median ratios of 2.03
+// to 2.09 (minima 1.07 to 1.86) against 1.99 to 2.57 before, the frame's
+// medians 0.68 to 0.77 ms against 0.71 to 1.12 ms: a gain within the noise
+// of the shared machine.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>

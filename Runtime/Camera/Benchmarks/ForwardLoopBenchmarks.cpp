@@ -32,7 +32,7 @@ struct SortBench
             nodes[i] = RenderNode{};
             nodes[i].data.lightmapIndex = uint16_t(random() % 4);
             objects[i] = RenderObjectEntry{nullptr, int32_t(random() % 10),        i,    int16_t(2000 + random() % 3), 0, 0,
-                                           0,       float(random() % 1000) * 0.1f, 1.0f, uint32_t(random()),           0};
+                                           0,       float(random() % 1000) * 0.1f, 1.0f, uint32_t(random()),           0, nullptr};
         }
         for (uint32_t i = 0; i < kSortPasses; ++i)
         {

@@ -64,11 +64,6 @@ void AddLightToSH(const AABB& bounds, const CulledLight& light, SphericalHarmoni
     sh.AddDirectionalLight(direction, data.shColor.x * scale, data.shColor.y * scale, data.shColor.z * scale);
 }
 
-const ForwardLightBlock& GetForwardLightBlock(const dynamic_array<uint8_t>& buffer, uint32_t offset)
-{
-    return *reinterpret_cast<const ForwardLightBlock*>(buffer.data() + offset);
-}
-
 uint32_t BuildForwardLightBlock(dynamic_array<uint8_t>& buffer, const PerObjectLightEntry* lights, uint32_t lightCount,
                                 const CulledLightSet& set, const RenderNode& node, bool excludeOffScreen,
                                 const ForwardLightSettings& settings)

@@ -60,7 +60,11 @@ float GetRenderModeImportanceBias(int32_t renderMode);
 uint32_t BuildForwardLightBlock(dynamic_array<uint8_t>& buffer, const PerObjectLightEntry* lights, uint32_t count,
                                 const CulledLightSet& set, const RenderNode& node, bool excludeOffScreen,
                                 const ForwardLightSettings& settings);
-const ForwardLightBlock& GetForwardLightBlock(const dynamic_array<uint8_t>& buffer, uint32_t offset);
+// Inline: the forward draws look a block up for every pass.
+inline const ForwardLightBlock& GetForwardLightBlock(const dynamic_array<uint8_t>& buffer, uint32_t offset)
+{
+    return *reinterpret_cast<const ForwardLightBlock*>(buffer.data() + offset);
+}
 
 // Folds the light into the SH as a directional light, weighted by its falloff
 // at the renderer's bounds.

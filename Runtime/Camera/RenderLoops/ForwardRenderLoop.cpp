@@ -152,10 +152,10 @@ uint32_t SkipCustomDrawNodesBelow(const RenderLoopContext& context, uint32_t pen
 }
 
 // The sorted passes visit their nodes out of order, and each pass reads a
-// node's callback, data, lightmap and material lines: asked for a few passes
-// ahead, their misses overlap instead of stalling one after another. Hints
-// only, which never fault.
-constexpr uint32_t kPrefetchMaterialPasses = 3;
+// node's matrix, callback and data lines (its material comes with its render
+// object): asked for a few passes ahead, their misses overlap instead of
+// stalling one after another. Hints only, which never fault.
+constexpr uint32_t kPrefetchClassDataPasses = 3;
 constexpr uint32_t kPrefetchNodePasses = 6;
 constexpr uint32_t kPrefetchObjectPasses = 12;
 
@@ -166,22 +166,17 @@ void PrefetchPass(const ForwardShaderRenderLoop& loop, const RenderNode* nodes, 
     if (i + kPrefetchNodePasses < end)
     {
         const RenderNode& node = nodes[loop.objects[loop.passes[i + kPrefetchNodePasses].objectIndex].nodeIndex];
+        // The draw reads the node's first 200 bytes: one hint every 64
+        // reaches each of their lines however the node lies across them.
         __builtin_prefetch(&node.worldMatrix);
-        __builtin_prefetch(&node.callbackFlags);
-        __builtin_prefetch(&node.data.lightmapScaleOffset);
-        __builtin_prefetch(&node.data.flags);
-        __builtin_prefetch(&node.materials);
+        __builtin_prefetch(&node.perClassData);
+        __builtin_prefetch(&node.data);
+        __builtin_prefetch(&node.transformType);
     }
-    // The node's material entries live in the fill's chunks: asked for once
-    // the node's line holding their pointer has arrived.
-    if (i + kPrefetchMaterialPasses < end)
-    {
-        const RenderObjectEntry& object = loop.objects[loop.passes[i + kPrefetchMaterialPasses].objectIndex];
-        const RenderNode& node = nodes[object.nodeIndex];
-        if (node.materials != nullptr)
-            __builtin_prefetch(&node.materials[object.materialIndex]);
-        __builtin_prefetch(node.perClassData);
-    }
+    // The per-class data is asked for once the node's line holding its
+    // pointer has arrived.
+    if (i + kPrefetchClassDataPasses < end)
+        __builtin_prefetch(nodes[loop.objects[loop.passes[i + kPrefetchClassDataPasses].objectIndex].nodeIndex].perClassData);
 }
 
 void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
@@ -229,7 +224,7 @@ void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
         if ((entry.passFlags & kPassEntryLightmappedOrProbes) != 0)
             objectFlags &= ~kObjectWantsInstancing;
 
-        const SharedMaterialData* material = node.materials[object.materialIndex].sharedData;
+        const SharedMaterialData* material = object.material;
         const int32_t lightMode = int32_t((entry.passFlags >> kPassEntryLightModeShift) & 0xFF);
         const int32_t passIndex = int32_t(entry.passFlags & kPassEntryIndexMask);
         auto& pass = *static_cast<Quenlar::Pass*>(const_cast<void*>(entry.pass));
@@ -505,11 +500,46 @@ void BuildForwardPassList(ForwardShaderRenderLoop& loop, int32_t renderingPath, 
     const Quenlar::SubShader* lastSubShader = nullptr;
     uint32_t lastPassKey = 0;
     size_t lastPassFirst = 0, lastPassCount = 0;
+    // Without any light an object that samples no probes gets a shared
+    // block, so what its shader, chosen subshader and node flags decide is
+    // the same as for the object before with the same three: taken from it.
+    const bool anyLights = objectLights || !lightSet.lights.empty();
+    struct Repeat
+    {
+        const Shader* shader = nullptr;
+        const Quenlar::SubShader* subShader = nullptr;
+        uint32_t block = 0;
+        int16_t listedSubshader = 0;
+        int16_t subshader = 0;
+        uint8_t nodeFlags = 0;
+        bool valid = false;
+    } repeat;
+    const auto copyLastPasses = [&](uint32_t index)
+    {
+        for (size_t k = 0; k < lastPassCount; ++k)
+        {
+            RenderPassEntry copy = loop.passes[lastPassFirst + k];
+            copy.objectIndex = index;
+            loop.passes.push_back(copy);
+        }
+    };
 
     for (uint32_t index = 0; index < loop.objects.size(); ++index)
     {
         RenderObjectEntry& object = loop.objects[index];
         const RenderNode& node = nodes[object.nodeIndex];
+        if (repeat.valid && object.shader == repeat.shader && object.subshaderIndex == repeat.listedSubshader &&
+            object.nodeFlags == repeat.nodeFlags)
+        {
+            object.subshaderIndex = repeat.subshader;
+            loop.lightBlockOffsets[index] = repeat.block;
+            if (shadows && ReceivesShadows(node, *loop.context))
+                AddReceiver(loop, GetForwardLightBlock(loop.lightData, repeat.block), node, repeat.subShader->m_ForwardAddShadows,
+                            quality.shadowDistance);
+            copyLastPasses(index);
+            continue;
+        }
+        const int16_t listedSubshader = object.subshaderIndex;
         // The node's flags as the list cached them: the node itself is read
         // only for lights and shadows.
         const bool lightmapped = (object.nodeFlags & kObjectNodeLightmapped) != 0;
@@ -558,14 +588,16 @@ void BuildForwardPassList(ForwardShaderRenderLoop& loop, int32_t renderingPath, 
         // passes: those of the last such object are copied.
         const uint32_t passKey = uint32_t(lightmapped) | (vertexLit ? 2u : 0u) | (additionalLights ? 4u : 0u) |
                                  ((objectFlags & (kForwardObjectLightmapped | kForwardObjectLightProbes)) != 0 ? 8u : 0u);
+        repeat = Repeat{object.shader,
+                        &subShader,
+                        loop.lightBlockOffsets[index],
+                        listedSubshader,
+                        object.subshaderIndex,
+                        object.nodeFlags,
+                        !anyLights && (objectFlags & kForwardObjectLightProbes) == 0};
         if (&subShader == lastSubShader && passKey == lastPassKey)
         {
-            for (size_t k = 0; k < lastPassCount; ++k)
-            {
-                RenderPassEntry copy = loop.passes[lastPassFirst + k];
-                copy.objectIndex = index;
-                loop.passes.push_back(copy);
-            }
+            copyLastPasses(index);
             continue;
         }
         lastSubShader = &subShader;

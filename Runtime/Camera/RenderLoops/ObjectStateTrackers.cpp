@@ -130,11 +130,12 @@ void ApplyLightmapScaleOffset(BatchRenderer& batch, ObjectStateTrackers& caches,
 {
     const bool none = (node.data.lightmapIndex >= kNoStaticLightmap && node.data.dynamicLightmapIndex >= kNoStaticLightmap) ||
                       node.data.staticBatchSubMeshCount != 0;
+    // Most draws keep the defaults: they return before the built-ins' lookup.
+    if (none && caches.lightmapSTIsDefault)
+        return;
     const ObjectStateBuiltins& builtins = GetObjectStateBuiltins();
     if (none)
     {
-        if (caches.lightmapSTIsDefault)
-            return;
         caches.lightmapSTIsDefault = true;
         QueueBuiltin(batch, builtins.lightmapST, Vector4f(1.0f, 1.0f, 0.0f, 0.0f));
         QueueBuiltin(batch, builtins.dynamicLightmapST, Vector4f(1.0f, 1.0f, 0.0f, 0.0f));

@@ -47,11 +47,15 @@ uint8_t DistanceHighByte(float distance)
     return uint8_t(bits >> 24);
 }
 
+// As IsNodeLightmapped, and NeedsLightProbes with tetrahedra alone and with
+// a supplied sample alone, read from the node's data block once.
 uint8_t RenderObjectNodeFlagsOf(const RenderNode& node)
 {
-    return uint8_t((IsNodeLightmapped(node) ? kObjectNodeLightmapped : 0) |
-                   (NeedsLightProbes(node, true, false) ? kObjectNodeProbesByTetrahedra : 0) |
-                   (NeedsLightProbes(node, false, true) ? kObjectNodeProbeSampleSupplied : 0));
+    const RendererDataBlock& data = node.data;
+    if (data.lightmapIndex < kNoLightmapIndex || data.dynamicLightmapIndex < kNoLightmapIndex)
+        return data.lightmapIndex < kNoStaticLightmap ? kObjectNodeLightmapped : 0;
+    return uint8_t(((data.flags & kRendererLightProbeMask) != 0 ? kObjectNodeProbesByTetrahedra : 0) |
+                   ((data.flags & kRendererProbeSampleSupplied) != 0 ? kObjectNodeProbeSampleSupplied : 0));
 }
 
 int32_t ShaderIDOf(const Shader* shader)
@@ -247,6 +251,7 @@ void BuildRenderObjectLists(RenderLoopContext& context)
             entry.depth = depth;
             entry.key = (uint32_t(node.perClassValue) << 16) | entry.submesh;
             entry.nodeFlags = nodeFlags;
+            entry.material = material;
             (queueValue <= kLastOpaqueQueue ? context.opaqueObjects : context.transparentObjects).push_back(entry);
         }
     }

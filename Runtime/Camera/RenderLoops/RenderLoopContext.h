@@ -22,7 +22,7 @@ struct CameraRenderLoop;
 struct CameraShadowMapCache;
 struct RenderNode;
 
-// One drawn material of a render node, 32 bytes. Written while the lists are
+// One drawn material of a render node, 48 bytes. Written while the lists are
 // built on the rendering thread; the loops and their jobs only read it, except
 // the forward loop's own copy, whose subshader index it fills.
 struct RenderObjectEntry
@@ -46,6 +46,9 @@ struct RenderObjectEntry
     // The node's lightmap and probe use (RenderObjectNodeFlags), read when
     // listing so that the pass list need not go back to the node.
     uint8_t nodeFlags;
+    // The node's material entry's shared data, so that the draws need not go
+    // through the node's material entries.
+    const SharedMaterialData* material;
 };
 
 enum RenderObjectNodeFlags : uint8_t

@@ -295,7 +295,7 @@ protected:
         m_Nodes[1] = RenderNode{};
         for (int i = 0; i < 2; ++i)
         {
-            m_Objects[i] = RenderObjectEntry{nullptr, 7, uint32_t(i), 2000, 0, 0, 0, 1.0f, 1.0f, 0, 0};
+            m_Objects[i] = RenderObjectEntry{nullptr, 7, uint32_t(i), 2000, 0, 0, 0, 1.0f, 1.0f, 0, 0, nullptr};
             m_Passes[i] = RenderPassEntry{nullptr, uint32_t(i), 0};
         }
     }
@@ -514,6 +514,10 @@ TEST_F(ForwardLoopTest, PassesOfForwardAddOnlyVertexLitLightmapsAndTwoPassObject
     // Objects of one subshader in other lighting states list their own passes.
     AddNode(Vector3f(0, 0, 10), {{MakeMaterial(vertexLit), 2000}});
     AddNode(Vector3f(0, 0, 10), {{MakeMaterial(vertexLit), 2000}}).data.lightmapIndex = 0;
+    // An object in the state of the one before takes its passes; the next
+    // one in another state lists its own again.
+    AddNode(Vector3f(0, 0, 10), {{MakeMaterial(vertexLit), 2000}}).data.lightmapIndex = 1;
+    AddNode(Vector3f(0, 0, 10), {{MakeMaterial(vertexLit), 2000}});
     RenderLoopContext context;
     Attach(context, MakeLoopCamera());
     BuildRenderObjectLists(context);
@@ -541,7 +545,8 @@ TEST_F(ForwardLoopTest, PassesOfForwardAddOnlyVertexLitLightmapsAndTwoPassObject
             if (entry.objectIndex >= 3)
                 modes.push_back({entry.objectIndex, int32_t(entry.passFlags >> kPassEntryLightModeShift) & 0xFF});
         }
-        const std::vector<std::pair<uint32_t, int32_t>> expectedModes = {{3, mode}, {4, kLightModeVertex}, {5, mode}};
+        const std::vector<std::pair<uint32_t, int32_t>> expectedModes = {
+            {3, mode}, {4, kLightModeVertex}, {5, mode}, {6, mode}, {7, kLightModeVertex}};
         EXPECT_EQ(modes, expectedModes) << "shader caps " << shaderCaps;
     }
 }
@@ -789,7 +794,8 @@ void ExpectPackedOpaqueSortMatchesComparator(uint32_t objectCount, uint32_t pass
                                        distances[random() % 7],
                                        1.0f,
                                        uint32_t(random() % 3 == 0 && !narrow ? 0xFFFF0001u : random() % 2),
-                                       0};
+                                       0,
+                                       nullptr};
     }
     std::vector<RenderPassEntry> passes = RandomPassEntries(random, objectCount, passCount);
     if (onePassEach)
@@ -856,7 +862,8 @@ TEST(RenderLoopOrderPacked, TheTransparentSortGivesTheComparatorsOrder)
                                        distances[random() % 5],
                                        1.0f,
                                        0,
-                                       0};
+                                       0,
+                                       nullptr};
     }
     const std::vector<RenderPassEntry> passes = RandomPassEntries(random, kObjects, 1500);
     const RenderObjectOrderInput input{objects.data(), nodes.data(), false};
