@@ -87,6 +87,24 @@
 #define TV_GENERIC_METHOD(...)                                                                                                             \
     (::tarvic::codegen::GenericMethodUsage<tvGenericScope, ::tarvic::codegen::NameKey(#__VA_ARGS__)>::Get(method))
 
+// What the entry tables hold for a static method or a class's instance method
+// (virtual slots, delegates, the callees of shared code): its erased entry,
+// which takes every pointer as void* and is one jump to the method's code.
+// That code takes its pointers alike, so where calls are not checked against
+// the callee's declared type (clang's function-type check comes with its
+// undefined-behaviour checks) the tables hold the code itself and no call
+// takes the jump.
+#if defined(__has_feature)
+#if __has_feature(undefined_behavior_sanitizer)
+#define TARVIC_CHECKED_FUNCTION_TYPES 1
+#endif
+#endif
+#if defined(TARVIC_CHECKED_FUNCTION_TYPES)
+#define TV_ERASED_ENTRY(symbol) reinterpret_cast<TarvicMethodPointer>(&symbol##_TvEntry)
+#else
+#define TV_ERASED_ENTRY(symbol) reinterpret_cast<TarvicMethodPointer>(&symbol)
+#endif
+
 namespace tarvic::codegen
 {
 // 64-bit FNV-1a of a literal's bytes; the generator computes the same key.
@@ -261,10 +279,21 @@ template <typename T> inline void* BoxResult(const TarvicMethodInfo* method, T v
         return ::tarvic::vm::LoadPublished(klass->staticFields);
     return ::tarvic::vm::Class::GetStaticFieldData(klass);
 }
+// Whether a class's type initialiser has finished, and then its statics
+// without a second look at the mark: for code whose rare roads are out of line
+// anyway and take StaticFieldsOf there.
+inline bool ClassInitFinished(TarvicClass* klass)
+{
+    return std::atomic_ref<uint32_t>(klass->cctorFinished).load(std::memory_order_acquire) == 1;
+}
+template <typename StaticFields> inline StaticFields* FinishedStaticFields(TarvicClass* klass)
+{
+    return static_cast<StaticFields*>(::tarvic::vm::LoadPublished(klass->staticFields));
+}
 template <typename StaticFields> inline StaticFields* StaticFieldsOf(TarvicClass* klass)
 {
-    if (std::atomic_ref<uint32_t>(klass->cctorFinished).load(std::memory_order_acquire) == 1) [[likely]]
-        return static_cast<StaticFields*>(::tarvic::vm::LoadPublished(klass->staticFields));
+    if (ClassInitFinished(klass)) [[likely]]
+        return FinishedStaticFields<StaticFields>(klass);
     return static_cast<StaticFields*>(StaticFieldDataAfterClassInit(klass));
 }
 } // namespace tarvic::codegen
