@@ -107,6 +107,14 @@
 
 namespace tarvic::codegen
 {
+// Whether the entry tables hold erased entries apart from the methods' code.
+inline constexpr bool kErasedEntriesApart =
+#if defined(TARVIC_CHECKED_FUNCTION_TYPES)
+    true;
+#else
+    false;
+#endif
+
 // 64-bit FNV-1a of a literal's bytes; the generator computes the same key.
 template <unsigned N> consteval uint64_t LiteralKey(const char (&text)[N])
 {
