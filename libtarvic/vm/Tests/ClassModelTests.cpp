@@ -434,7 +434,8 @@ TEST(ClassModel, EntriesTakePointersAsVoidAndReachTheCode)
     const TarvicMethodInfo* setName = Class::GetMethodFromName(squareClass, "set_Name", 1);
     const TarvicMethodInfo* getName = Class::GetMethodFromName(squareClass, "get_Name", 0);
     ASSERT_TRUE(setName != nullptr && getName != nullptr);
-    EXPECT_EQ(tarvic::codegen::kErasedEntriesApart, getName->methodPointer != MetadataCache::GetObjectEntry(getName)) << "a class's instance method's entry";
+    EXPECT_EQ(tarvic::codegen::kErasedEntriesApart, getName->methodPointer != MetadataCache::GetObjectEntry(getName))
+        << "a class's instance method's entry";
     EXPECT_EQ(MetadataCache::GetObjectEntry(getName), MetadataCache::GetDelegateEntry(getName, true));
     CallEntry<void>(MetadataCache::GetObjectEntry(setName), square, setName, reinterpret_cast<System_String*>(text));
     EXPECT_EQ(reinterpret_cast<System_String*>(text), CallEntry<System_String*>(MetadataCache::GetObjectEntry(getName), square, getName));
