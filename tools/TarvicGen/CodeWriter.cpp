@@ -834,20 +834,11 @@ private:
         if (m_Plan.slots.empty())
             out("    nullptr,");
         out("};");
-        // An erased entry goes through TV_ERASED_ENTRY, which names the
-        // method's code itself where calls are not checked against types.
-        auto pointer = [](const std::string& symbol)
-        {
-            static const std::string erased = "_TvEntry";
-            if (symbol.size() > erased.size() && symbol.compare(symbol.size() - erased.size(), erased.size(), erased) == 0)
-                return "TV_ERASED_ENTRY(" + symbol.substr(0, symbol.size() - erased.size()) + ")";
-            return "reinterpret_cast<TarvicMethodPointer>(&" + symbol + ")";
-        };
         auto pointers = [&](const char* name, const std::vector<std::string>& symbols)
         {
             out("const TarvicMethodPointer ", name, "[] = {");
             for (const std::string& symbol : symbols)
-                out("    ", symbol.empty() ? std::string("nullptr") : pointer(symbol), ",");
+                out("    ", symbol.empty() ? std::string("nullptr") : "reinterpret_cast<TarvicMethodPointer>(&" + symbol + ")", ",");
             if (symbols.empty())
                 out("    nullptr,");
             out("};");

@@ -162,8 +162,7 @@ struct Plan
     std::vector<std::string> methodPointers;          // symbols, "" for null
     std::vector<std::string> genericMethodPointers;
     // Beside methodPointers: the entries taking every pointer as void* (a value
-    // type's take the box), "" for none. An erased entry (<symbol>_TvEntry) is
-    // written through TV_ERASED_ENTRY.
+    // type's take the box), "" for none.
     std::vector<std::string> unboxingPointers;
     std::vector<std::string> genericUnboxingPointers;
     std::vector<InvokerSignature> invokers;

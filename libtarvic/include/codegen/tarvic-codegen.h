@@ -87,34 +87,8 @@
 #define TV_GENERIC_METHOD(...)                                                                                                             \
     (::tarvic::codegen::GenericMethodUsage<tvGenericScope, ::tarvic::codegen::NameKey(#__VA_ARGS__)>::Get(method))
 
-// What the entry tables hold for a static method or a class's instance method
-// (virtual slots, delegates, the callees of shared code): its erased entry,
-// which takes every pointer as void* and is one jump to the method's code.
-// That code takes its pointers alike, so where calls are not checked against
-// the callee's declared type (clang's function-type check comes with its
-// undefined-behaviour checks) the tables hold the code itself and no call
-// takes the jump.
-#if defined(__has_feature)
-#if __has_feature(undefined_behavior_sanitizer)
-#define TARVIC_CHECKED_FUNCTION_TYPES 1
-#endif
-#endif
-#if defined(TARVIC_CHECKED_FUNCTION_TYPES)
-#define TV_ERASED_ENTRY(symbol) reinterpret_cast<TarvicMethodPointer>(&symbol##_TvEntry)
-#else
-#define TV_ERASED_ENTRY(symbol) reinterpret_cast<TarvicMethodPointer>(&symbol)
-#endif
-
 namespace tarvic::codegen
 {
-// Whether the entry tables hold erased entries apart from the methods' code.
-inline constexpr bool kErasedEntriesApart =
-#if defined(TARVIC_CHECKED_FUNCTION_TYPES)
-    true;
-#else
-    false;
-#endif
-
 // 64-bit FNV-1a of a literal's bytes; the generator computes the same key.
 template <unsigned N> consteval uint64_t LiteralKey(const char (&text)[N])
 {

@@ -12,7 +12,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "libtarvic/include/codegen/tarvic-codegen.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/ClassRecords.h"
@@ -235,10 +234,9 @@ TEST(TarvicObjectsArrayInterfaces, InterfaceSlotsOfInt32Vector)
         const TarvicMethodInfo* instance = Generics::MethodFromGenericMethod(method->genericMethod);
         ASSERT_NE(nullptr, instance->methodPointer) << "converted for Int32";
         EXPECT_EQ(instance->methodPointer, method->methodPointer);
-        // The slot holds the entry taking the array as void* (the code itself
-        // where calls are not type-checked).
+        // The slot holds the entry taking the array as void*.
         EXPECT_EQ(MetadataCache::GetObjectEntry(instance), entry.methodPtr);
-        EXPECT_EQ(tarvic::codegen::kErasedEntriesApart, instance->methodPointer != entry.methodPtr);
+        EXPECT_NE(instance->methodPointer, entry.methodPtr);
         EXPECT_EQ(instance->invoker, method->invoker);
         EXPECT_EQ(instance->rgctxData, method->rgctxData);
         EXPECT_TRUE(TypeEquals(row.returnType, method->returnType));

@@ -417,15 +417,14 @@ TEST(ClassModel, InitializeMethodMetadataFillsEveryUsageKind)
 
 // Slots and delegates hold entries taking every pointer as void*, so code of a
 // class of its own and code shared for System.Object have one function type;
-// each entry passes its arguments on to the method's code. Where calls are not
-// type-checked the entry is that code itself.
+// each entry passes its arguments on to the method's code.
 TEST(ClassModel, EntriesTakePointersAsVoidAndReachTheCode)
 {
     TarvicString* text = String::New("echo");
     const TarvicMethodInfo* echo = TV_METHOD(Mini.Util::Echo<System.String>(System.String));
     const TarvicMethodPointer echoEntry = MetadataCache::GetObjectEntry(echo);
     ASSERT_NE(nullptr, echoEntry);
-    EXPECT_EQ(tarvic::codegen::kErasedEntriesApart, echo->methodPointer != echoEntry) << "a static method's entry";
+    EXPECT_NE(echo->methodPointer, echoEntry) << "a static method's entry";
     EXPECT_EQ(echoEntry, MetadataCache::GetDelegateEntry(echo, false));
     EXPECT_EQ(static_cast<void*>(text), reinterpret_cast<void* (*)(void*, const TarvicMethodInfo*)>(echoEntry)(text, echo));
 
@@ -434,8 +433,7 @@ TEST(ClassModel, EntriesTakePointersAsVoidAndReachTheCode)
     const TarvicMethodInfo* setName = Class::GetMethodFromName(squareClass, "set_Name", 1);
     const TarvicMethodInfo* getName = Class::GetMethodFromName(squareClass, "get_Name", 0);
     ASSERT_TRUE(setName != nullptr && getName != nullptr);
-    EXPECT_EQ(tarvic::codegen::kErasedEntriesApart, getName->methodPointer != MetadataCache::GetObjectEntry(getName))
-        << "a class's instance method's entry";
+    EXPECT_NE(getName->methodPointer, MetadataCache::GetObjectEntry(getName)) << "a class's instance method's entry";
     EXPECT_EQ(MetadataCache::GetObjectEntry(getName), MetadataCache::GetDelegateEntry(getName, true));
     CallEntry<void>(MetadataCache::GetObjectEntry(setName), square, setName, reinterpret_cast<System_String*>(text));
     EXPECT_EQ(reinterpret_cast<System_String*>(text), CallEntry<System_String*>(MetadataCache::GetObjectEntry(getName), square, getName));
