@@ -48,11 +48,13 @@ template <typename E, typename S> E StackPop(S* self)
 {
     if (self->size == 0)
         RaiseStackEmpty();
+    // The new size is at least 0: as unsigned it indexes without a widening.
+    const uint32_t top = uint32_t(--self->size);
     E* items = Items<E>(self->array);
-    E top = items[--self->size];
-    items[self->size] = E{};
+    E element = items[top];
+    items[top] = E{};
     ++self->version;
-    return top;
+    return element;
 }
 
 // Stack<T>.Push when the array has room; false (nothing changed) when it

@@ -54,13 +54,21 @@ template <typename TvTypes, typename Callee> typename TvTypes::T StackPeek(void*
         return CallGeneric<typename TvTypes::T>(callee(), stack);
 }
 
+// Stack<T>.Push's own code, for a stack that must grow: out of line, so that
+// a push in place needs no frame. `callee` is taken by value: a capture by
+// reference would keep its variables in memory.
+template <typename Callee> __attribute__((noinline)) void StackPushGrowing(SharedStack* stack, System_Object* item, Callee callee)
+{
+    System_Collections_Generic_Stack_Shared_Push(stack, item, callee().method);
+}
+
 template <typename TvTypes, typename Callee> void StackPush(void* stack, typename TvTypes::T item, Callee callee)
 {
     if constexpr (kSharedPool<TvTypes>)
     {
         auto* shared = static_cast<SharedStack*>(stack);
-        if (!corelib::StackPushInPlace(shared, item))
-            System_Collections_Generic_Stack_Shared_Push(shared, item, callee().method);
+        if (!corelib::StackPushInPlace(shared, item)) [[unlikely]]
+            StackPushGrowing(shared, item, callee);
     }
     else
         CallGeneric<void>(callee(), stack, item);
@@ -81,7 +89,8 @@ template <typename TvTypes, typename Action, typename Callee> void InvokeAction(
 // as it goes without the pool's method record: false, with nothing done, for
 // an element already on top (the error) or a combined release action, which
 // the pool's body handles. `pushCallee` looks up Stack<T>.Push for a stack
-// that must grow; the action has run by then.
+// that must grow; the action has run by then. What the caller's rare roads
+// need is captured by value, so that the common one keeps it in registers.
 template <typename PushCallee>
 bool ReleaseShared(KorvaEngine_UI_ObjectPool_System_Object* self, System_Object* element, PushCallee pushCallee)
 {
@@ -162,7 +171,7 @@ TV_GENERIC_BODY(KorvaEngine_UI_ObjectPool_T_Release)
     if constexpr (kSharedPool<TvTypes>)
     {
         if (ReleaseShared(self, element,
-                          [&]
+                          [method]
                           {
                               TV_METHOD_INIT(KorvaEngine_UI_ObjectPool_T_Release);
                               return TV_GENERIC_METHOD(System.Collections.Generic.Stack<T>::Push(T));
@@ -218,50 +227,65 @@ TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_Clear)
 // ObjectPool<List<T>> has a reference-type argument whatever T is, so the
 // code every such pool shares runs here inline, with the callee's record from
 // the generic data. The pool's own class, whose statics hold the pool, is its
-// method record's: one load instead of a generic-data read.
+// method record's: one load instead of a generic-data read. Every rare road
+// (the class not yet set up, an empty pool, a get action) is out of line, so
+// that the common one needs no frame.
 TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_Get)
 {
-    auto* statics = tarvic::codegen::StaticFieldsOf<ListPoolStatics>(method->klass);
-    auto* pool = static_cast<KorvaEngine_UI_ObjectPool_System_Object*>(statics->s_ListPool);
     using Result = typename TvTypes::M_Get::Result;
     // The pool's Get of a held list without a get action (the list pool sets
     // none) is the pop alone: no generic data or usage slot is read and
     // nothing is called.
-    if (pool->m_Stack->size != 0 && pool->m_ActionOnGet == nullptr) [[likely]]
-        return reinterpret_cast<Result>(corelib::StackPop<System_Object*>(pool->m_Stack));
-    // Out of line, so that the pop needs no frame.
-    return [](KorvaEngine_UI_ObjectPool_System_Object * pool, const TarvicMethodInfo* method) __attribute__((noinline))
+    // The class is read once: the acquire on its mark keeps a second read.
+    TarvicClass* klass = method->klass;
+    if (tarvic::codegen::ClassInitFinished(klass)) [[likely]]
+    {
+        auto* statics = tarvic::codegen::FinishedStaticFields<ListPoolStatics>(klass);
+        auto* pool = static_cast<KorvaEngine_UI_ObjectPool_System_Object*>(statics->s_ListPool);
+        if (pool->m_Stack->size != 0 && pool->m_ActionOnGet == nullptr) [[likely]]
+            return reinterpret_cast<Result>(corelib::StackPop<System_Object*>(pool->m_Stack));
+    }
+    return [](const TarvicMethodInfo* method) __attribute__((noinline))
     {
         TV_METHOD_INIT(KorvaEngine_UI_ListPool_T_Get);
+        auto* statics = tarvic::codegen::StaticFieldsOf<ListPoolStatics>(method->klass);
+        auto* pool = static_cast<KorvaEngine_UI_ObjectPool_System_Object*>(statics->s_ListPool);
         const TarvicMethodInfo* get = TV_GENERIC_METHOD(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>::Get()).method;
         return reinterpret_cast<Result>(KorvaEngine_UI_ObjectPool_T_Get_TvGeneric<KorvaEngine_UI_ObjectPool_Shared_TvTypes>(pool, get));
     }
-    (pool, method);
+    (method);
 }
 
-// The pool's Release record is looked up only for its rare paths.
+// The pool's Release record is looked up only for its rare roads, which
+// start over out of line, as nothing was done.
 TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_Release)
 {
-    auto* statics = tarvic::codegen::StaticFieldsOf<ListPoolStatics>(method->klass);
-    auto* pool = static_cast<KorvaEngine_UI_ObjectPool_System_Object*>(statics->s_ListPool);
     auto* element = reinterpret_cast<System_Object*>(toRelease);
-    if (ReleaseShared(pool, element,
-                      [&]
-                      {
-                          TV_METHOD_INIT(KorvaEngine_UI_ListPool_T_Release);
-                          return TV_GENERIC_METHOD(System.Collections.Generic.Stack<System.Collections.Generic.List<T>>::Push(
-                              System.Collections.Generic.List<T>));
-                      })) [[likely]]
-        return;
-    [](KorvaEngine_UI_ObjectPool_System_Object * pool, System_Object * element, const TarvicMethodInfo* method) __attribute__((noinline))
+    // The class is read once: the acquire on its mark keeps a second read.
+    TarvicClass* klass = method->klass;
+    if (tarvic::codegen::ClassInitFinished(klass)) [[likely]]
+    {
+        auto* statics = tarvic::codegen::FinishedStaticFields<ListPoolStatics>(klass);
+        if (ReleaseShared(static_cast<KorvaEngine_UI_ObjectPool_System_Object*>(statics->s_ListPool), element,
+                          [method]
+                          {
+                              TV_METHOD_INIT(KorvaEngine_UI_ListPool_T_Release);
+                              return TV_GENERIC_METHOD(System.Collections.Generic.Stack<System.Collections.Generic.List<T>>::Push(
+                                  System.Collections.Generic.List<T>));
+                          })) [[likely]]
+            return;
+    }
+    [](System_Object * element, const TarvicMethodInfo* method) __attribute__((noinline))
     {
         TV_METHOD_INIT(KorvaEngine_UI_ListPool_T_Release);
+        auto* statics = tarvic::codegen::StaticFieldsOf<ListPoolStatics>(method->klass);
+        auto* pool = static_cast<KorvaEngine_UI_ObjectPool_System_Object*>(statics->s_ListPool);
         const TarvicMethodInfo* release =
             TV_GENERIC_METHOD(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>::Release(System.Collections.Generic.List<T>))
                 .method;
         KorvaEngine_UI_ObjectPool_T_Release_TvGeneric<KorvaEngine_UI_ObjectPool_Shared_TvTypes>(pool, element, release);
     }
-    (pool, element, method);
+    (element, method);
 }
 
 TV_GENERIC_INSTANCES(KorvaEngine_UI_ListPool_T);

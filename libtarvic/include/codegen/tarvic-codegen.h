@@ -261,10 +261,21 @@ template <typename T> inline void* BoxResult(const TarvicMethodInfo* method, T v
         return ::tarvic::vm::LoadPublished(klass->staticFields);
     return ::tarvic::vm::Class::GetStaticFieldData(klass);
 }
+// Whether a class's type initialiser has finished, and then its statics
+// without a second look at the mark: for code whose rare roads are out of line
+// anyway and take StaticFieldsOf there.
+inline bool ClassInitFinished(TarvicClass* klass)
+{
+    return std::atomic_ref<uint32_t>(klass->cctorFinished).load(std::memory_order_acquire) == 1;
+}
+template <typename StaticFields> inline StaticFields* FinishedStaticFields(TarvicClass* klass)
+{
+    return static_cast<StaticFields*>(::tarvic::vm::LoadPublished(klass->staticFields));
+}
 template <typename StaticFields> inline StaticFields* StaticFieldsOf(TarvicClass* klass)
 {
-    if (std::atomic_ref<uint32_t>(klass->cctorFinished).load(std::memory_order_acquire) == 1) [[likely]]
-        return static_cast<StaticFields*>(::tarvic::vm::LoadPublished(klass->staticFields));
+    if (ClassInitFinished(klass)) [[likely]]
+        return FinishedStaticFields<StaticFields>(klass);
     return static_cast<StaticFields*>(StaticFieldDataAfterClassInit(klass));
 }
 } // namespace tarvic::codegen
