@@ -259,9 +259,16 @@ Cache::Cache() : m_Expiration(INT32_MAX), m_Used(0), m_Maximum(0), m_IndexThread
 
 Cache::~Cache()
 {
+    StopIndexThread();
+}
+
+void Cache::StopIndexThread()
+{
+    if (!m_IndexThreadStarted)
+        return;
     m_IndexReady.store(true);
-    if (m_IndexThreadStarted)
-        m_IndexThread.WaitForExit(true);
+    m_IndexThread.WaitForExit(true);
+    m_IndexThreadStarted = false;
 }
 
 int64_t Cache::CurrentTime()
@@ -287,12 +294,7 @@ EngineString Cache::FolderNameForURL(const char* url, const Hash128& hash)
 
 bool Cache::ReadIndex(const char* name, bool rescan)
 {
-    if (m_IndexThreadStarted)
-    {
-        m_IndexReady.store(true);
-        m_IndexThread.WaitForExit(true);
-        m_IndexThreadStarted = false;
-    }
+    StopIndexThread();
     m_Name = name != nullptr ? name : "";
     m_Expiration = CurrentTime() + kExpirationDelay;
     // Opening an existing cache refreshes its expiration in its own folder.
@@ -527,6 +529,14 @@ CachingManager& GetCachingManager()
     {
         CachingManager* manager = new CachingManager();
         manager->Initialize();
+        // The index thread reads the folder paths: it is stopped before the
+        // statics it reads go at exit.
+        std::atexit(
+            []
+            {
+                if (Cache* cache = GetCachingManager().GetCurrentCache())
+                    cache->StopIndexThread();
+            });
         return manager;
     }();
     return *s_Manager;

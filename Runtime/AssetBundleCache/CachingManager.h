@@ -49,6 +49,8 @@ public:
     // else the index counts as ready at once. Always true.
     bool ReadIndex(const char* name, bool rescan);
     bool IsIndexReady() const { return m_IndexReady.load(); }
+    // Asks a running index thread to stop and waits for it.
+    void StopIndexThread();
 
     // The path of a folder in the cache (the cache folder itself for ""), created
     // with its parents when asked; "" when that fails.

@@ -4,9 +4,11 @@
 // registered or locked, and the cache's Temp folder must clean up.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "Platform/Foundation/FileManager.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
@@ -39,6 +41,20 @@ void StartOnce()
         return true;
     }();
     (void)s_Started;
+}
+
+// The cache's index thread reads the folder paths and writes the cache's info:
+// it must be done before the next input deletes the cache, and before the
+// process's statics go at exit.
+void WaitForCacheIndex()
+{
+    const Cache* cache = GetCachingManager().GetCurrentCache();
+    for (int i = 0; cache != nullptr && !cache->IsIndexReady(); ++i)
+    {
+        if (i == 10000)
+            abort();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 } // namespace
 
@@ -85,5 +101,6 @@ KORVA_FUZZ_ENTRY(AssetBundleStreamFuzzer)(const uint8_t* data, size_t size)
     GetFolderContentsAtPath((GetCacheRootPath() + "/Temp").c_str(), temp, kFolderContentsFullPath);
     if (!temp.empty())
         abort();
+    WaitForCacheIndex();
     return 0;
 }
