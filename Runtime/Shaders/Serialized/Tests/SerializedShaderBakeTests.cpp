@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <string>
+#include <unistd.h>
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
@@ -18,8 +21,18 @@ class ShaderBakeTest : public SerializedShaderTest
 {
 protected:
     void SetUp() override { m_Device = InitializeNullGfxDevice(); }
-    void TearDown() override { DestroyGfxDevice(); }
+    void TearDown() override
+    {
+        DestroyGfxDevice();
+        std::error_code ignored;
+        std::filesystem::remove_all(TempFolder(), ignored);
+    }
 
+public:
+    // The test's scratch sources, in a folder of this process.
+    static std::string TempFolder() { return ::testing::TempDir() + "korva-shaderbake-tests-" + std::to_string(getpid()) + "/"; }
+
+protected:
     NullGfxDevice* m_Device = nullptr;
 };
 
@@ -35,7 +48,8 @@ std::vector<BakedShader> BakeExample()
 
 std::string WriteTemp(const std::string& name, const std::string& text)
 {
-    const std::string path = ::testing::TempDir() + name;
+    std::filesystem::create_directories(ShaderBakeTest::TempFolder());
+    const std::string path = ShaderBakeTest::TempFolder() + name;
     std::ofstream(path) << text;
     return path;
 }
